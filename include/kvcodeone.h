@@ -1,0 +1,161 @@
+/*
+ * kvcodeone.h - write Code One symbols (versions A to H) into pixel memory.
+ *
+ * Ownership and state
+ *   The host owns both records, the message and the pixel memory. The library
+ *   reads the records and writes only: the options record in
+ *   KvCodeOneWriteInit, width and height of the options in
+ *   KvCodeOneWriteGetSize (only on success), and the pixels of the surface in
+ *   the drawing calls (only when they return KV_OK). Memory given by handle
+ *   is locked for the call and unlocked before it returns, on every path.
+ *   Calls keep no state from one to the next and share none: calls on
+ *   distinct records and surfaces may run on several threads at once.
+ *
+ * Statuses
+ *   Every operation but KvCodeOneWriteGetVersion returns KV_OK (0) or one of
+ *   the KV_ERR_ codes below. A drawing call that fails has painted nothing.
+ *
+ * Records
+ *   KvCodeOneOptions is 64 bytes and KvCodeOneTarget 48 bytes in their 32-bit
+ *   layout; with 8-byte pointers the fields from data and from bmBits on move.
+ *   Fill options with KvCodeOneWriteInit(&options, sizeof options) first.
+ */
+#ifndef KVCODEONE_H
+#define KVCODEONE_H
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include "kvwin32.h"
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(_WIN32) && !defined(_WIN64)
+#define KV_API __stdcall
+#else
+#define KV_API
+#endif
+
+#if defined(_WIN32)
+#if defined(KVCODEONE_BUILD)
+#define KV_EXPORT __declspec(dllexport)
+#else
+#define KV_EXPORT __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define KV_EXPORT __attribute__((visibility("default")))
+#else
+#define KV_EXPORT
+#endif
+
+/* Units of left, top, width and height in KvCodeOneOptions. Any other value
+ * counts as pixels. */
+#define KV_UNITS_PIXELS 0
+#define KV_UNITS_INCH100 1
+#define KV_UNITS_MM 2
+
+/* Option flags. Bits not listed are ignored. */
+#define KV_APPEND 0x0002u        /* structured append: position and total in append */
+#define KV_PROGRAM 0x0004u       /* reader-programming codeword after the header */
+#define KV_ALIGN_RIGHT 0x0010u   /* symbol at the right edge of the box */
+#define KV_ALIGN_HCENTER 0x0020u /* centred across the box (unless KV_ALIGN_RIGHT) */
+#define KV_ALIGN_BOTTOM 0x0040u  /* symbol at the bottom edge of the box */
+#define KV_ALIGN_VCENTER 0x0080u /* centred down the box (unless KV_ALIGN_BOTTOM) */
+#define KV_BYTES_ONLY 0x0100u    /* the whole message in Byte mode */
+#define KV_COLORS 0x0200u        /* foreColor and backColor hold the colours (size > 56) */
+#define KV_TRANSPARENT 0x0400u   /* light areas left unpainted (size > 56, more than 1 bpp) */
+
+/* version: 0 lets the library choose; 3 to 10 are the versions A to H. */
+#define KV_VERSION_AUTO 0
+
+/* Status codes. */
+#define KV_OK 0
+#define KV_ERR_NOOPTIONS 10  /* no options record */
+#define KV_ERR_NOTARGET 20   /* no target record (tested first) */
+#define KV_ERR_WIDTH 21      /* bmWidth is 0 */
+#define KV_ERR_HEIGHT 22     /* bmHeight and rowCount are both 0 */
+#define KV_ERR_STRIDE 23     /* bmWidthBytes is 0 */
+#define KV_ERR_NODATA 24     /* no message, its handle cannot be locked, or a bad dataLength */
+#define KV_ERR_FORMAT 25     /* bits per pixel not 1, 4, 8, 16, 24 or 32 */
+#define KV_ERR_PLANES 26     /* bmPlanes is not 1 */
+#define KV_ERR_RESOLUTION 27 /* units 1 or 2 with dpiX 0 */
+#define KV_ERR_BITMAP 32     /* bitmap handle or DIB header missing or unreadable */
+#define KV_ERR_VERSION 41    /* version neither 0 nor 3 to 10 */
+#define KV_ERR_FITX 44       /* box starts right of the surface, or symbol wider than the box */
+#define KV_ERR_FITY 45       /* box starts below the surface, or symbol taller than the box */
+#define KV_ERR_TOOLONG 47    /* message needs more data codewords than the version holds */
+#define KV_ERR_APPEND 53     /* structured-append position or total out of range */
+#define KV_ERR_MEMORY 92     /* no pixel memory, or it cannot be locked or allocated */
+
+/* What to write and where: 64 bytes in the 32-bit layout. */
+typedef struct KvCodeOneOptions {
+    DWORD size;          /*  0: bytes of the record the host provides */
+    LONG units;          /*  4: KV_UNITS_ of left, top, width, height */
+    LONG left;           /*  8: placement box */
+    LONG top;            /* 12 */
+    LONG width;          /* 16: 0 = to the right edge; size query returns the width here */
+    LONG height;         /* 20: 0 = to the bottom edge; size query returns the height here */
+    DWORD flags;         /* 24: KV_ flags */
+    const BYTE *data;    /* 28: the message */
+    HGLOBAL dataHandle;  /* 32: the message when data is NULL */
+    LONG moduleSize;     /* 36: module width in thousandths of an inch */
+    LONG moduleHeight;   /* 40: read and not used: modules are square */
+    LONG dataLength;     /* 44: message length; 0 = up to the first zero byte */
+    LONG version;        /* 48: KV_VERSION_AUTO, or 3 to 10 for A to H */
+    DWORD append;        /* 52: bits 0-7 position, bits 8-15 total */
+    DWORD foreColor;     /* 56: dark colour, 0x00BBGGRR */
+    DWORD backColor;     /* 60: light colour, 0x00BBGGRR */
+} KvCodeOneOptions;
+
+/* The surface: a BITMAP followed by what the library needs besides. 48 bytes
+ * in the 32-bit layout. The library never writes into the host's copy. */
+typedef struct KvCodeOneTarget {
+    LONG bmType;         /*  0: not examined */
+    LONG bmWidth;        /*  4: width in pixels */
+    LONG bmHeight;       /*  8: rows; 0 = take rowCount */
+    LONG bmWidthBytes;   /* 12: stride in bytes */
+    WORD bmPlanes;       /* 16: must be 1 */
+    WORD bmBitsPixel;    /* 18: 1, 4, 8, 16, 24 or 32 */
+    LPVOID bmBits;       /* 20: first byte of the top row */
+    LONG rowCount;       /* 24: rows when bmHeight is 0 */
+    LONG dpiX;           /* 28: horizontal resolution, dots per inch */
+    LONG dpiY;           /* 32: vertical resolution; 0 = dpiX */
+    DWORD recordSize;    /* 36: 48; not examined */
+    HGLOBAL bitsHandle;  /* 40: the pixels when bmBits is NULL */
+    BYTE bitOrder;       /* 44: 1 and 4 bpp: 0 leftmost pixel in the high bits, 1 in the low */
+    BYTE monoPolarity;   /* 45: KvCodeOneWrite at 1 bpp: 0 dark = 1 bits, else dark = 0 bits */
+    BYTE reserved[2];    /* 46: not examined */
+} KvCodeOneTarget;
+
+/* Library version: major in bits 16-31, minor in bits 0-15 (0x00020018). */
+KV_EXPORT DWORD KV_API KvCodeOneWriteGetVersion(void);
+
+/* Fills the first min(length, whole record) bytes of options with the
+ * defaults and stores that count in size (when length is 4 or more). */
+KV_EXPORT LONG KV_API KvCodeOneWriteInit(KvCodeOneOptions *options, DWORD length);
+
+/* Encodes the message and paints the symbol into the memory the target describes. */
+KV_EXPORT LONG KV_API KvCodeOneWrite(const KvCodeOneTarget *target, const KvCodeOneOptions *options);
+
+/* Paints into a GDI bitmap; the target gives only dpiX and dpiY. */
+KV_EXPORT LONG KV_API KvCodeOneWriteBitmap(const KvCodeOneTarget *target, const KvCodeOneOptions *options,
+                                           HBITMAP bitmap);
+
+/* Paints into DIB pixels: the header (with its colour table) gives the format
+ * and size, the target the pixel memory (bmBits or bitsHandle), resolution
+ * and bit order. */
+KV_EXPORT LONG KV_API KvCodeOneWriteDIB(const KvCodeOneTarget *target, const KvCodeOneOptions *options,
+                                        const void *header);
+
+/* Writes the symbol's size, quiet zone included, into width and height of
+ * the options, in their units. Paints nothing; the target gives dpiX, dpiY. */
+KV_EXPORT LONG KV_API KvCodeOneWriteGetSize(const KvCodeOneTarget *target, KvCodeOneOptions *options);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KVCODEONE_H */
