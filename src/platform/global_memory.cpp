@@ -1,0 +1,123 @@
+// Movable global memory for platforms without the Windows kernel.
+//
+// A handle is an opaque number that is never reused, so a freed or made-up
+// handle is recognised and refused rather than dereferenced. Blocks live in
+// one registry guarded by a mutex: the services are safe to call from
+// several threads, as the kernel's are.
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+#include "kvwin32.h"
+#include "src/platform/test_hooks.h"
+
+namespace kvcodeone::platform {
+namespace {
+
+struct Block {
+    uint8_t* bytes;
+    SIZE_T size;
+    UINT lockCount;
+};
+
+struct Registry {
+    std::mutex mutex;
+    std::unordered_map<uintptr_t, Block> blocks;
+    uintptr_t nextId = 1;
+};
+
+Registry& Blocks() {
+    static Registry registry;
+    return registry;
+}
+
+std::atomic<bool> failNextAllocation{false};
+std::atomic<bool> failNextLock{false};
+
+// Handles are multiples of 16 so that no small integer or typical pointer
+// offset is mistaken for one.
+uintptr_t IdOf(HGLOBAL handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+}  // namespace
+
+void FailNextAllocation() { failNextAllocation = true; }
+void FailNextLock() { failNextLock = true; }
+void ClearFailures() {
+    failNextAllocation = false;
+    failNextLock = false;
+}
+
+}  // namespace kvcodeone::platform
+
+using kvcodeone::platform::Blocks;
+using kvcodeone::platform::IdOf;
+
+extern "C" {
+
+HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+    if (kvcodeone::platform::failNextAllocation.exchange(false)) return nullptr;
+    // Even an empty block gets storage, so that a lock returns a valid address.
+    uint8_t* bytes = new (std::nothrow) uint8_t[dwBytes ? dwBytes : 1];
+    if (!bytes) return nullptr;
+    if (uFlags & GMEM_ZEROINIT) std::memset(bytes, 0, dwBytes ? dwBytes : 1);
+    auto& registry = Blocks();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    const uintptr_t id = registry.nextId++ << 4;
+    registry.blocks.emplace(id, kvcodeone::platform::Block{bytes, dwBytes, 0});
+    return reinterpret_cast<HGLOBAL>(id);
+}
+
+LPVOID WINAPI GlobalLock(HGLOBAL hMem) {
+    if (!hMem) return nullptr;
+    if (kvcodeone::platform::failNextLock.exchange(false)) return nullptr;
+    auto& registry = Blocks();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    auto it = registry.blocks.find(IdOf(hMem));
+    if (it == registry.blocks.end()) return nullptr;
+    if (it->second.lockCount < GMEM_LOCKCOUNT) ++it->second.lockCount;
+    return it->second.bytes;
+}
+
+BOOL WINAPI GlobalUnlock(HGLOBAL hMem) {
+    auto& registry = Blocks();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    auto it = registry.blocks.find(IdOf(hMem));
+    if (it == registry.blocks.end() || it->second.lockCount == 0) return FALSE;
+    --it->second.lockCount;
+    return it->second.lockCount != 0 ? TRUE : FALSE;
+}
+
+HGLOBAL WINAPI GlobalFree(HGLOBAL hMem) {
+    if (!hMem) return nullptr;
+    uint8_t* bytes = nullptr;
+    {
+        auto& registry = Blocks();
+        std::lock_guard<std::mutex> guard(registry.mutex);
+        auto it = registry.blocks.find(IdOf(hMem));
+        if (it == registry.blocks.end()) return hMem;
+        bytes = it->second.bytes;
+        registry.blocks.erase(it);
+    }
+    delete[] bytes;
+    return nullptr;
+}
+
+UINT WINAPI GlobalFlags(HGLOBAL hMem) {
+    auto& registry = Blocks();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    auto it = registry.blocks.find(IdOf(hMem));
+    if (it == registry.blocks.end()) return GMEM_INVALID_HANDLE;
+    return it->second.lockCount & GMEM_LOCKCOUNT;
+}
+
+SIZE_T WINAPI GlobalSize(HGLOBAL hMem) {
+    auto& registry = Blocks();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    auto it = registry.blocks.find(IdOf(hMem));
+    return it == registry.blocks.end() ? 0 : it->second.size;
+}
+
+}  // extern "C"
