@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     KvCodeOneOptions options;
     KvCodeOneWriteInit(&options, sizeof options);
     options.flags = flags;
-    options.data = message;
+    // Length 0 means "up to the first zero byte": give an empty message one.
+    static const uint8_t kEmpty[1] = {0};
+    options.data = length > 0 ? message : kEmpty;
     options.dataLength = length;
     options.version = version;
     options.append = append;

@@ -1,0 +1,111 @@
+#include "src/api/colors.h"
+
+#include <algorithm>
+
+namespace kvcodeone {
+
+namespace {
+
+uint32_t EntryColour(const RGBQUAD& entry) {
+    return (uint32_t{entry.rgbRed} << 16) | (uint32_t{entry.rgbGreen} << 8) | entry.rgbBlue;
+}
+
+uint32_t SquaredByteDifference(uint32_t a, uint32_t b, int shift) {
+    const int32_t d = static_cast<int32_t>((a >> shift) & 0xFFu) - static_cast<int32_t>((b >> shift) & 0xFFu);
+    return static_cast<uint32_t>(d * d);
+}
+
+}  // namespace
+
+uint32_t SwapRedBlue(uint32_t colour, uint16_t bitsPerPixel) {
+    switch (bitsPerPixel) {
+        case 1:
+        case 4:
+        case 8:
+        case 24: {
+            const uint32_t r = colour & 0xFFu;
+            const uint32_t g = (colour >> 8) & 0xFFu;
+            const uint32_t b = (colour >> 16) & 0xFFu;
+            return (r << 16) | (g << 8) | b;
+        }
+        default:
+            return colour;
+    }
+}
+
+uint32_t ColorDistance(uint32_t a, uint32_t b) {
+    if (((a ^ b) & 0x00FFFFFFu) == 0) return 0;
+    return SquaredByteDifference(a, b, 0) + SquaredByteDifference(a, b, 8) +
+           SquaredByteDifference(a, b, 16);
+}
+
+int32_t PaletteSearchCount(const HeaderWorkCopy& header) {
+    int32_t full = 0;
+    if (header.header.biBitCount == 4)
+        full = 16;
+    else if (header.header.biBitCount == 8)
+        full = 256;
+    else
+        return 0;
+    const DWORD used = header.header.biClrUsed;
+    return used != 0 && used < static_cast<DWORD>(full) ? static_cast<int32_t>(used) : full;
+}
+
+uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour) {
+    uint32_t bestDistance = 0xFFFFFFFFu;
+    uint32_t bestIndex = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t d = ColorDistance(EntryColour(table[i]), colour);
+        if (d < bestDistance) {
+            bestDistance = d;
+            bestIndex = static_cast<uint32_t>(i);
+            if (d == 0) break;
+        }
+    }
+    return bestIndex;
+}
+
+void MatchColors(const HeaderWorkCopy& header, uint32_t foreColour, uint32_t backColour,
+                 uint32_t& forePixel, uint32_t& backPixel) {
+    const int32_t count = PaletteSearchCount(header);
+    if (count == 0) {
+        forePixel = foreColour;
+        backPixel = backColour;
+        return;
+    }
+    forePixel = NearestPaletteIndex(header.colors, count, foreColour);
+    backPixel = NearestPaletteIndex(header.colors, count, backColour);
+}
+
+void ResolveBufferColors(CallContext& ctx) {
+    const KvCodeOneTarget& t = ctx.workTarget;
+    ctx.header = HeaderWorkCopy{};
+    ctx.header.header.biSize = sizeof(BITMAPINFOHEADER);
+    ctx.header.header.biWidth = t.bmWidth;
+    // Rows top-down. Negated in unsigned arithmetic: -2^31 stays defined.
+    ctx.header.header.biHeight = static_cast<LONG>(0u - static_cast<uint32_t>(t.bmHeight));
+    ctx.header.header.biPlanes = t.bmPlanes;
+    ctx.header.header.biBitCount = t.bmBitsPixel;
+    ctx.header.header.biCompression = BI_RGB;
+
+    ctx.foreColor = SwapRedBlue(ctx.foreColor, t.bmBitsPixel);
+    ctx.backColor = SwapRedBlue(ctx.backColor, t.bmBitsPixel);
+
+    switch (t.bmBitsPixel) {
+        case 1:
+            ctx.forePixel = t.monoPolarity == 0 ? 1u : 0u;
+            ctx.backPixel = t.monoPolarity == 0 ? 0u : 1u;
+            return;
+        case 4:
+            std::copy(DefaultPalette16.begin(), DefaultPalette16.end(), ctx.header.colors);
+            break;
+        case 8:
+            std::copy(DefaultPalette256.begin(), DefaultPalette256.end(), ctx.header.colors);
+            break;
+        default:
+            break;
+    }
+    MatchColors(ctx.header, ctx.foreColor, ctx.backColor, ctx.forePixel, ctx.backPixel);
+}
+
+}  // namespace kvcodeone

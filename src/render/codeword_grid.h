@@ -1,0 +1,155 @@
+// The walk of the codeword grid: which module every bit of every codeword
+// occupies. The painter and the reader both go through this one traversal,
+// so a symbol is read back exactly the way it was drawn.
+//
+// A codeword fills four codeword columns of a row pair: bits 7..4 in the
+// upper row, bits 3..0 in the lower row, the more significant bit to the
+// left. Reference bars and their companion columns are skipped over.
+#pragma once
+
+#include <cstdint>
+
+#include "src/encode/version_table.h"
+
+namespace kvcodeone {
+
+namespace grid_detail {
+
+// One walk along a row: the next codeword column, stepping over each
+// reference bar with its companion column.
+struct ColumnWalk {
+    int32_t column;
+    int32_t nextSkip;
+    int32_t spacing;
+
+    constexpr ColumnWalk(int32_t firstSkip, int32_t refSpacing)
+        : column(0), nextSkip(firstSkip), spacing(refSpacing) {}
+
+    constexpr int32_t Next() {
+        if (column >= nextSkip) {
+            column += 2;
+            nextSkip += spacing + 2;
+        }
+        return column++;
+    }
+};
+
+template <typename Visit>
+constexpr void VisitCodeword(int32_t position, const int32_t (&upperColumns)[4],
+                             int32_t upperRow, const int32_t (&lowerColumns)[4],
+                             int32_t lowerRow, Visit& visit) {
+    for (int32_t j = 0; j < 4; ++j) visit(position, 7 - j, upperColumns[j], upperRow);
+    for (int32_t j = 0; j < 4; ++j) visit(position, 3 - j, lowerColumns[j], lowerRow);
+}
+
+}  // namespace grid_detail
+
+// One row pair whose rows skip the same columns. Returns the next buffer
+// position.
+template <typename Visit>
+constexpr int32_t PlaceRowPair(int32_t columns, int32_t firstSkip, int32_t spacing,
+                               int32_t upperRow, int32_t lowerRow, int32_t position,
+                               Visit& visit) {
+    grid_detail::ColumnWalk walk(firstSkip, spacing);
+    while (walk.column < columns) {
+        int32_t cols[4] = {};
+        for (int32_t j = 0; j < 4; ++j) cols[j] = walk.Next();
+        grid_detail::VisitCodeword(position, cols, upperRow, cols, lowerRow, visit);
+        ++position;
+    }
+    return position;
+}
+
+// The pair of versions A and B that joins the last upper row with the first
+// lower row: each row skips the reference bar of its own half.
+template <typename Visit>
+constexpr int32_t PlaceSplitPair(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
+                                 int32_t upperRow, int32_t lowerRow, int32_t position,
+                                 Visit& visit) {
+    grid_detail::ColumnWalk upper(firstRefColumn, refSpacing);
+    grid_detail::ColumnWalk lower(refSpacing, firstRefColumn);
+    while (upper.column < columns) {
+        int32_t upperCols[4] = {};
+        int32_t lowerCols[4] = {};
+        for (int32_t j = 0; j < 4; ++j) {
+            upperCols[j] = upper.Next();
+            lowerCols[j] = lower.Next();
+        }
+        grid_detail::VisitCodeword(position, upperCols, upperRow, lowerCols, lowerRow, visit);
+        ++position;
+    }
+    return position;
+}
+
+// Versions C to H: both halves have their bars in the same columns, so every
+// pair, the one straddling the centre pattern included, skips alike.
+template <typename Visit>
+constexpr int32_t PlaceCodewords(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
+                                 int32_t rows, int32_t halfRows, Visit& visit) {
+    int32_t position = 0;
+    int32_t row = 0;
+    for (; row < halfRows - 1; row += 2)
+        position = PlaceRowPair(columns, firstRefColumn, refSpacing, row, row + 1, position, visit);
+    int32_t lower = rows - halfRows;
+    if (halfRows % 2 != 0) {
+        position = PlaceRowPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
+                                position, visit);
+        ++lower;
+    }
+    for (; lower < rows; lower += 2)
+        position = PlaceRowPair(columns, firstRefColumn, refSpacing, lower, lower + 1, position,
+                                visit);
+    return position;
+}
+
+// Versions A and B: the single lower bar stands at column refSpacing, so the
+// lower pairs skip with first column and spacing exchanged.
+template <typename Visit>
+constexpr int32_t PlaceCodewordsAB(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
+                                   int32_t rows, int32_t halfRows, Visit& visit) {
+    int32_t position = 0;
+    int32_t row = 0;
+    for (; row < halfRows - 1; row += 2)
+        position = PlaceRowPair(columns, firstRefColumn, refSpacing, row, row + 1, position, visit);
+    int32_t lower = rows - halfRows;
+    if (halfRows % 2 != 0) {
+        position = PlaceSplitPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
+                                  position, visit);
+        ++lower;
+    }
+    for (; lower < rows; lower += 2)
+        position = PlaceRowPair(columns, refSpacing, firstRefColumn, lower, lower + 1, position,
+                                visit);
+    return position;
+}
+
+// Walks the grid of version 3 (A) to 10 (H), calling
+// visit(position, bit, column, row) for bits 7 down to 0 of every codeword
+// position in placement order; column and row are module coordinates of the
+// symbol proper. Returns the position after the last codeword (the version's
+// codewords in all); any other version visits nothing and returns 0.
+template <typename Visit>
+constexpr int32_t PlaceCodewords(int32_t version, Visit&& visit) {
+    if (version < kFirstVersion || version > kLastVersion) return 0;
+    const VersionInfo& v = VersionTable[version];
+    if (version <= kFirstVersion + 1)  // A and B
+        return PlaceCodewordsAB(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows,
+                                visit);
+    return PlaceCodewords(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows, visit);
+}
+
+namespace grid_detail {
+
+constexpr bool GridCoversAllCodewords() {
+    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
+        int32_t visits = 0;
+        int32_t end = PlaceCodewords(version, [&](int32_t, int32_t, int32_t, int32_t) { ++visits; });
+        if (end != TotalCodewords(VersionTable[version]) || visits != 8 * end) return false;
+    }
+    return true;
+}
+static_assert(GridCoversAllCodewords(), "the grid holds every codeword of each version");
+
+}  // namespace grid_detail
+
+}  // namespace kvcodeone

@@ -1,0 +1,178 @@
+// The module layout of a Code One symbol, versions A to H, painted from the
+// codeword buffer: background with its quiet zone, centre pattern (full-width
+// bars, box, bars inside the box), vertical reference bars with their
+// companion modules, the extra module of A and B, and one dark module per set
+// codeword bit.
+//
+// Every mark is one rectangle of whole modules handed to a fill sink,
+// fill(x0, y0, x1, y1, value) with 64-bit pixel corners, in a fixed order.
+// DrawSymbol uses FillPixelRect; anything else that wants to see the marks
+// (a recorder, a counter) can pass its own sink to DrawSymbolWith. Module
+// geometry is computed in 64 bits. Nothing is read back from the surface and
+// no module map is built.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "src/api/call_context.h"
+#include "src/encode/version_table.h"
+#include "src/render/codeword_grid.h"
+#include "src/render/fill.h"
+
+namespace kvcodeone {
+
+// Columns of the quiet zone on every side of the symbol proper.
+constexpr int32_t kQuietZoneModules = 2;
+
+// The production sink: marks go straight into the call's surface.
+struct ContextFill {
+    CallContext& ctx;
+    void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
+        FillPixelRect(ctx, x0, y0, x1, y1, value);
+    }
+};
+
+// Draws one version's marks through a fill sink. Reads the rectangle (the
+// symbol with its quiet zone), module size, pixel values and transparency
+// from the call context when constructed.
+template <typename Fill>
+class SymbolPainter {
+public:
+    SymbolPainter(CallContext& ctx, const VersionInfo& version, Fill& fill)
+        : ctx_(ctx),
+          v_(version),
+          fill_(fill),
+          mw_(ctx.moduleWidth),
+          mh_(ctx.moduleHeight),
+          left_(ctx.rectLeft),
+          top_(ctx.rectTop),
+          x0_(left_ + kQuietZoneModules * mw_),
+          y0_(top_ + kQuietZoneModules * mh_) {}
+
+    // Everything, in the fixed order of marks. versionValue is 3 (A) to 10 (H)
+    // and selects the codeword grid.
+    void Draw(const uint8_t* codewords, int32_t versionValue) {
+        DrawCenterPattern();
+        DrawReferenceBars();
+        if (v_.extraModule) DrawExtraModule();
+        PlaceCodewords(versionValue, [&](int32_t position, int32_t bit, int32_t column, int32_t row) {
+            PaintModule(column, row, (codewords[position] >> bit) & 1);
+        });
+    }
+
+    // Background (unless transparent), quiet-zone inset of the context's
+    // rectangle, full-width bars, box, bars inside the box.
+    void DrawCenterPattern() {
+        const int32_t w = v_.columns;
+        const int32_t h = v_.halfRows;
+        const int32_t b = v_.fullBars;
+        const int32_t x = v_.boxBars;
+        const bool transparent = ctx_.transparent != 0;
+
+        if (!transparent)
+            fill_(left_, top_, left_ + int64_t{ctx_.rectWidth}, top_ + int64_t{ctx_.rectHeight},
+                  ctx_.backPixel);
+
+        // From here on the context's rectangle is the symbol proper.
+        ctx_.rectLeft = static_cast<uint32_t>(x0_);
+        ctx_.rectTop = static_cast<uint32_t>(y0_);
+        ctx_.rectWidth = static_cast<uint32_t>(int64_t{ctx_.rectWidth} - 2 * kQuietZoneModules * mw_);
+        ctx_.rectHeight = static_cast<uint32_t>(int64_t{ctx_.rectHeight} - 2 * kQuietZoneModules * mh_);
+
+        for (int32_t k = 0; k < b; ++k) FillModules(0, h + 1 + 2 * k, w - 1, h + 1 + 2 * k, ctx_.forePixel);
+
+        const int32_t r0 = h + 2 * b + 1;
+        const int32_t r1 = r0 + 2 * x + 2;
+        if (!transparent) {
+            FillModules(1, r0, w - 2, r1, ctx_.forePixel);
+            FillModules(2, r0 + 1, w - 3, r1 - 1, ctx_.backPixel);
+        } else {
+            FillModules(1, r0, w - 2, r0, ctx_.forePixel);
+            FillModules(1, r1, w - 2, r1, ctx_.forePixel);
+            FillModules(1, r0 + 1, 1, r1 - 1, ctx_.forePixel);
+            FillModules(w - 2, r0 + 1, w - 2, r1 - 1, ctx_.forePixel);
+        }
+
+        for (int32_t k = 1; k <= x; ++k) FillModules(2, r0 + 2 * k, w - 3, r0 + 2 * k, ctx_.forePixel);
+    }
+
+    // Upper bars left to right, then lower bars right to left.
+    void DrawReferenceBars() {
+        const int32_t w = v_.columns;
+        const int32_t h = v_.halfRows;
+        const int32_t b = v_.fullBars;
+        const int32_t step = v_.refSpacing + 2;
+        const int32_t span = h + 1;
+
+        int32_t k = 0;
+        for (int32_t c = v_.firstRefColumn; c < w; c += step, ++k)
+            DrawUpperRefBar(k % 2 == 0 ? span : h + 2 * b - 1, span, c);
+        for (int32_t c = w - v_.firstRefColumn - 2; c > 0; c -= step) DrawLowerRefBar(span, c);
+    }
+
+    // A bar from row 0 over length rows; its companion column is dark at
+    // rows 0, 12, 24, ..., ceil(span / 12) modules.
+    void DrawUpperRefBar(int32_t length, int32_t span, int32_t column) {
+        FillModules(column, 0, column, length - 1, ctx_.forePixel);
+        const int32_t companions = CompanionCount(span);
+        for (int32_t i = 0; i < companions; ++i)
+            FillModules(column + 1, 12 * i, column + 1, 12 * i, ctx_.forePixel);
+    }
+
+    // A bar over the last span rows; its companion column is dark at rows
+    // H - 1, H - 13, ..., counted from the bottom.
+    void DrawLowerRefBar(int32_t span, int32_t column) {
+        const int32_t last = v_.rows - 1;
+        FillModules(column, last - span + 1, column, last, ctx_.forePixel);
+        const int32_t companions = CompanionCount(span);
+        for (int32_t i = 0; i < companions; ++i)
+            FillModules(column + 1, last - 12 * i, column + 1, last - 12 * i, ctx_.forePixel);
+    }
+
+    // A and B: one dark module in the gap row, in the lower bar's column.
+    void DrawExtraModule() {
+        const int32_t column = v_.columns - 6;
+        FillModules(column, v_.halfRows, column, v_.halfRows, ctx_.forePixel);
+    }
+
+    // A set codeword bit is a dark module; a clear one leaves the background.
+    void PaintModule(int32_t column, int32_t row, int32_t bit) {
+        if (bit != 0) FillModules(column, row, column, row, ctx_.forePixel);
+    }
+
+private:
+    static constexpr int32_t CompanionCount(int32_t span) { return (span + 11) / 12; }
+
+    // Columns c0..c1 and rows r0..r1, inclusive, of the symbol proper.
+    void FillModules(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint32_t value) {
+        fill_(x0_ + c0 * mw_, y0_ + r0 * mh_, x0_ + (int64_t{c1} + 1) * mw_,
+              y0_ + (int64_t{r1} + 1) * mh_, value);
+    }
+
+    CallContext& ctx_;
+    const VersionInfo& v_;
+    Fill& fill_;
+    int64_t mw_;
+    int64_t mh_;
+    int64_t left_;  // the symbol's rectangle, quiet zone included
+    int64_t top_;
+    int64_t x0_;    // origin of the module coordinates
+    int64_t y0_;
+};
+
+// DrawSymbol through any fill sink. Versions other than 3 to 10 draw nothing.
+template <typename Fill>
+void DrawSymbolWith(CallContext& ctx, const uint8_t* codewords, int32_t version, Fill&& fill) {
+    if (version < kFirstVersion || version > kLastVersion) return;
+    SymbolPainter<std::remove_reference_t<Fill>> painter(ctx, VersionTable[version], fill);
+    painter.Draw(codewords, version);
+}
+
+// Paints the whole symbol of version 3 (A) to 10 (H) from codewords (the
+// version's codewords in all, from position 0) into the call's surface, in
+// the rectangle the fit left in the call context. Afterwards that rectangle
+// is the symbol proper, without the quiet zone. Other versions draw nothing.
+void DrawSymbol(CallContext& ctx, const uint8_t* codewords, int32_t version);
+
+}  // namespace kvcodeone
