@@ -39,7 +39,11 @@ extern "C" {
 #define KV_API
 #endif
 
-#if defined(_WIN32)
+/* KVCODEONE_STATIC: the library is linked in statically (the unit tests do
+ * so), nothing is imported or exported. */
+#if defined(KVCODEONE_STATIC)
+#define KV_EXPORT
+#elif defined(_WIN32)
 #if defined(KVCODEONE_BUILD)
 #define KV_EXPORT __declspec(dllexport)
 #else

@@ -17,9 +17,12 @@
  *   - GlobalFlags reports the lock count under GMEM_LOCKCOUNT (GMEM_INVALID_HANDLE
  *     for an unknown handle); GlobalSize gives the block's size (0 if unknown).
  *   - GlobalFree returns NULL on success and the handle itself on failure.
+ *   - GMEM_FIXED blocks are addressed by their handle itself and keep no
+ *     lock count; a movable block of 0 bytes is discarded and cannot be
+ *     locked (GlobalFlags reports GMEM_DISCARDED).
  *   - MulDiv(a, b, c) is the 64-bit product a * b divided by c, rounded to
- *     nearest with halves away from zero; -1 when c is 0 or the result does
- *     not fit in 32 bits.
+ *     nearest with halves away from zero; -1 when c is 0 or the result lies
+ *     outside -(2^31 - 1) .. 2^31 - 1.
  *   - CreateBitmap makes a device-dependent bitmap whose rows are bmWidthBytes
  *     apart, padded to an even number of bytes (a 33-pixel 1-bit row is 6).
  * All of these may be called from several threads at once.
@@ -71,6 +74,7 @@ typedef size_t SIZE_T;
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 #define GMEM_LOCKCOUNT 0x00FFu
+#define GMEM_DISCARDED 0x4000u
 #define GMEM_INVALID_HANDLE 0x8000u
 
 typedef struct tagBITMAP {

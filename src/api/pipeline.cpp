@@ -8,6 +8,27 @@
 #include "src/render/layout.h"
 
 namespace kvcodeone {
+namespace {
+
+// Encoded against the automatic capacity, a message never runs out of room,
+// so its count includes what a symbol filled to its last codeword leaves
+// out: the final unlatch of C40, Text or EDI, or a closing Decimal
+// codeword. Such a message, at most two codewords over the capacity of the
+// next smaller version, may still fit that version exactly; the smaller
+// symbol is then taken, its codewords encoded for it.
+int32_t TightenVersion(CallContext& ctx, int32_t version, int32_t count) {
+    if (version <= kFirstVersion || (ctx.flags & KV_BYTES_ONLY)) return version;
+    const int32_t smaller = version - 1;
+    if (count > VersionTable[smaller].dataCapacity + 2) return version;
+    uint8_t trial[kCodewordBufferSize] = {};
+    int32_t trialCount = 0;
+    if (EncodeMessage(trial, ctx.data, smaller, ctx.dataLength, ctx.flags, ctx.append, trialCount) != KV_OK)
+        return version;
+    std::memcpy(ctx.codewords, trial, sizeof trial);
+    return smaller;
+}
+
+}  // namespace
 
 int32_t RunPipeline(CallContext& ctx, bool draw) {
     std::memset(ctx.codewords, 0, sizeof ctx.codewords);
@@ -20,6 +41,7 @@ int32_t RunPipeline(CallContext& ctx, bool draw) {
         if (status != KV_OK) return status;
         version = ChooseVersion(count);
         if (version == 0) return KV_ERR_TOOLONG;
+        version = TightenVersion(ctx, version, count);
         status = FitSymbol(ctx, version);
     }
 

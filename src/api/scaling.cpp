@@ -52,8 +52,9 @@ int32_t ScaleRounded(int64_t a, int64_t b, int64_t c) {
     bool roundUp = false;
     uint64_t q = DivideRounding(Multiply(Magnitude(a), Magnitude(b)), Magnitude(c), roundUp);
     if (roundUp && q != UINT64_MAX) ++q;
+    // Like MulDiv, -2^31 counts as not fitting.
     if (negative) {
-        if (q > uint64_t{1} << 31) return -1;
+        if (q > INT32_MAX) return -1;
         return static_cast<int32_t>(0 - static_cast<int64_t>(q));
     }
     if (q > INT32_MAX) return -1;

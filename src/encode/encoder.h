@@ -1,4 +1,8 @@
 // The codeword encoder: header, message in six modes, pads.
+//
+// Every function here writes only into the codeword buffer it is given
+// (kCodewordBufferSize bytes), reads only the message bytes it is given,
+// allocates nothing and keeps no state between calls.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +24,45 @@ enum Mode : int32_t {
 // KV_PROGRAM and KV_BYTES_ONLY of flags and the append value. count receives
 // the encoder's result: the codewords the message took (header included,
 // trailing pads excluded), the byte-only capacity used, or -1. Returns
-// KV_OK or KV_ERR_TOOLONG. Never writes outside the 2048 bytes.
+// KV_OK or KV_ERR_TOOLONG; any other version, and a negative length, count
+// as a message that does not fit. Never writes outside the 2048 bytes. On
+// failure the buffer holds unspecified codewords.
 int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
                       uint32_t flags, uint32_t append, int32_t& count);
+
+// The mode encoding against capacity data codewords (clamped to 0..1480):
+// header, message, pads up to capacity. Returns the codewords used, header
+// included and trailing pads excluded, or -1 when the message does not fit.
+// A message that cannot fit whatever its modes (see MessageCannotFit) is
+// refused before any byte of it is read, so the work is bounded by the
+// capacity, not by length.
+int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
+                        uint32_t flags, uint32_t append);
+
+// EncodeCodewords without the up-front refusal: reads and encodes until room
+// runs out. Gives the same result for every message; kept for the tests that
+// show so.
+int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t capacity,
+                                 int32_t length, uint32_t flags, uint32_t append);
+
+// Whether length message bytes cannot fit into room codewords in any mode:
+// no mode carries more than 12 bytes in 5 codewords (Decimal, 3 digits in
+// 10 bits), so any encoding that fits has 5 * length <= 12 * room.
+bool MessageCannotFit(int64_t length, int64_t room);
+
+// The whole message as one Byte field behind the header, for version (0
+// automatic, 3 to 10). Returns the dataCapacity of the version used, or -1.
+// An empty message is the header followed by pads (no Byte field), and
+// returns the capacity likewise.
+int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
+                        uint32_t flags, uint32_t append);
+
+// Structured-append and reader-programming codewords at the start of
+// buffer; returns their number, 0 to 4.
+int32_t WriteHeaderCodewords(uint8_t* buffer, uint32_t flags, uint32_t append);
+
+// Digits (bytes 48-57) in a row from data on, counting at most
+// min(length, limit) bytes.
+int32_t CountDigits(const uint8_t* data, int32_t length, int32_t limit);
 
 }  // namespace kvcodeone

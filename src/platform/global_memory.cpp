@@ -18,9 +18,10 @@ namespace kvcodeone::platform {
 namespace {
 
 struct Block {
-    uint8_t* bytes;
+    uint8_t* bytes;  // null for a discarded block
     SIZE_T size;
     UINT lockCount;
+    bool fixed;  // the handle is the address itself, as for GMEM_FIXED
 };
 
 struct Registry {
@@ -37,8 +38,10 @@ Registry& Blocks() {
 std::atomic<bool> failNextAllocation{false};
 std::atomic<bool> failNextLock{false};
 
-// Handles are multiples of 16 so that no small integer or typical pointer
-// offset is mistaken for one.
+// Movable handles are numbers in the top half of the address space, where
+// no user-space pointer of a fixed block can lie, so the two never collide.
+constexpr uintptr_t kMovableBase = uintptr_t{1} << (sizeof(uintptr_t) * 8 - 1);
+
 uintptr_t IdOf(HGLOBAL handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 }  // namespace
@@ -54,19 +57,24 @@ void ClearFailures() {
 
 using kvcodeone::platform::Blocks;
 using kvcodeone::platform::IdOf;
+using kvcodeone::platform::kMovableBase;
 
 extern "C" {
 
 HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
     if (kvcodeone::platform::failNextAllocation.exchange(false)) return nullptr;
-    // Even an empty block gets storage, so that a lock returns a valid address.
-    uint8_t* bytes = new (std::nothrow) uint8_t[dwBytes ? dwBytes : 1];
-    if (!bytes) return nullptr;
-    if (uFlags & GMEM_ZEROINIT) std::memset(bytes, 0, dwBytes ? dwBytes : 1);
+    const bool fixed = (uFlags & GMEM_MOVEABLE) == 0;
+    // A movable block of no bytes is born discarded: it cannot be locked.
+    uint8_t* bytes = nullptr;
+    if (fixed || dwBytes > 0) {
+        bytes = new (std::nothrow) uint8_t[dwBytes ? dwBytes : 1];
+        if (!bytes) return nullptr;
+        if (uFlags & GMEM_ZEROINIT) std::memset(bytes, 0, dwBytes ? dwBytes : 1);
+    }
     auto& registry = Blocks();
     std::lock_guard<std::mutex> guard(registry.mutex);
-    const uintptr_t id = registry.nextId++ << 4;
-    registry.blocks.emplace(id, kvcodeone::platform::Block{bytes, dwBytes, 0});
+    const uintptr_t id = fixed ? reinterpret_cast<uintptr_t>(bytes) : kMovableBase + (registry.nextId++ << 4);
+    registry.blocks.emplace(id, kvcodeone::platform::Block{bytes, dwBytes, 0, fixed});
     return reinterpret_cast<HGLOBAL>(id);
 }
 
@@ -76,8 +84,9 @@ LPVOID WINAPI GlobalLock(HGLOBAL hMem) {
     auto& registry = Blocks();
     std::lock_guard<std::mutex> guard(registry.mutex);
     auto it = registry.blocks.find(IdOf(hMem));
-    if (it == registry.blocks.end()) return nullptr;
-    if (it->second.lockCount < GMEM_LOCKCOUNT) ++it->second.lockCount;
+    if (it == registry.blocks.end() || !it->second.bytes) return nullptr;
+    // Fixed blocks keep no lock count, as on Windows.
+    if (!it->second.fixed && it->second.lockCount < GMEM_LOCKCOUNT) ++it->second.lockCount;
     return it->second.bytes;
 }
 
@@ -110,6 +119,7 @@ UINT WINAPI GlobalFlags(HGLOBAL hMem) {
     std::lock_guard<std::mutex> guard(registry.mutex);
     auto it = registry.blocks.find(IdOf(hMem));
     if (it == registry.blocks.end()) return GMEM_INVALID_HANDLE;
+    if (!it->second.bytes) return GMEM_DISCARDED;
     return it->second.lockCount & GMEM_LOCKCOUNT;
 }
 

@@ -14,8 +14,10 @@ extern "C" int WINAPI MulDiv(int nNumber, int nNumerator, int nDenominator) {
                                           : static_cast<uint64_t>(nDenominator);
     uint64_t quotient = num / den;
     if ((num % den) * 2 >= den) ++quotient;
+    // -2^31 counts as not fitting, as the kernel's MulDiv has it: results
+    // are symmetric, within -(2^31 - 1) .. 2^31 - 1.
     if (negative) {
-        if (quotient > static_cast<uint64_t>(INT32_MAX) + 1) return -1;
+        if (quotient > static_cast<uint64_t>(INT32_MAX)) return -1;
         return static_cast<int>(0 - static_cast<int64_t>(quotient));
     }
     if (quotient > static_cast<uint64_t>(INT32_MAX)) return -1;

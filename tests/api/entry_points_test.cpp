@@ -219,6 +219,17 @@ TEST(Handles, MessageScanStopsAtTheEndOfItsBlock) {
     GlobalFree(h);
 }
 
+TEST(Handles, AnEmptyMessageBlockCannotBeLocked) {
+    HGLOBAL empty = GlobalAlloc(GHND, 0);
+    ASSERT_NE(empty, nullptr);
+    Canvas canvas(200, 150, 32);
+    KvCodeOneTarget t = canvas.Target();
+    KvCodeOneOptions o = kvtest::Options(nullptr);
+    o.dataHandle = empty;
+    EXPECT_EQ(KvCodeOneWrite(&t, &o), KV_ERR_NODATA);
+    GlobalFree(empty);
+}
+
 #ifndef _WIN32
 TEST(Handles, LocksThatFailAreNotUndone) {
     const char message[] = "HELLO";

@@ -35,6 +35,28 @@ TEST(GlobalMemory, LockCountsAndZeroFill) {
     EXPECT_EQ(GlobalFree(h), nullptr);
 }
 
+TEST(GlobalMemory, FixedBlocksAreTheirOwnAddress) {
+    HGLOBAL h = GlobalAlloc(GPTR, 16);
+    ASSERT_NE(h, nullptr);
+    auto* p = static_cast<unsigned char*>(h);
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(p[i], 0);
+    p[15] = 7;  // usable without a lock
+    EXPECT_EQ(GlobalLock(h), h);
+    EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 0u);
+    GlobalUnlock(h);
+    EXPECT_GE(GlobalSize(h), 16u);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
+TEST(GlobalMemory, EmptyMovableBlockIsDiscarded) {
+    HGLOBAL h = GlobalAlloc(GHND, 0);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(GlobalLock(h), nullptr);
+    EXPECT_NE(GlobalFlags(h) & GMEM_DISCARDED, 0u);
+    EXPECT_EQ(GlobalSize(h), 0u);
+    EXPECT_EQ(GlobalFree(h), nullptr);
+}
+
 TEST(GlobalMemory, NullHandleIsRefused) {
     EXPECT_EQ(GlobalLock(nullptr), nullptr);
     EXPECT_EQ(GlobalFree(nullptr), nullptr);
@@ -49,7 +71,9 @@ TEST(MulDivRounding, HalvesAwayFromZeroAndOverflow) {
         {-15, 300, 1000, -5},   {-25, 300, 1000, -8}, {15, -300, 1000, -5}, {15, 300, -1000, -5},
         {-15, -300, 1000, 5},   {14, 300, 1000, 4},   {100, 300, 100, 300}, {10, 3000, 254, 118},
         {1, 1, 0, -1},          {0, 5, 7, 0},         {0x7FFFFFFF, 2, 2, 0x7FFFFFFF},
-        {0x7FFFFFFF, 2, 1, -1}, {65536, 65536, 1, -1}, {-0x7FFFFFFF - 1, 1, 1, -0x7FFFFFFF - 1},
+        {0x7FFFFFFF, 2, 1, -1}, {65536, 65536, 1, -1}, {-0x7FFFFFFF, 1, 1, -0x7FFFFFFF},
+        {-0x7FFFFFFF - 1, 1, 1, -1},  // -2^31 counts as not fitting
+        {-0x7FFFFFFF - 1, 100, 100, -1},
         {110, 100, 300, 37},    {100, 100, 300, 33},  {110, 254, 3000, 9},  {100, 254, 3000, 8},
     };
     for (const Case& c : cases)
@@ -78,9 +102,10 @@ TEST(Bitmaps, RowsArePaddedToEvenBytes) {
 }
 
 TEST(Bitmaps, BitsRoundTrip) {
+    // 48 pixels fill their 6-byte rows: GDI keeps no bits past a row's width.
     unsigned char initial[6 * 2];
     for (int i = 0; i < 12; ++i) initial[i] = static_cast<unsigned char>(i + 1);
-    HBITMAP bm = CreateBitmap(33, 2, 1, 1, initial);
+    HBITMAP bm = CreateBitmap(48, 2, 1, 1, initial);
     ASSERT_NE(bm, nullptr);
     unsigned char out[12] = {};
     EXPECT_EQ(GetBitmapBits(bm, sizeof out, out), 12);

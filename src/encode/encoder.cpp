@@ -1,0 +1,182 @@
+// The encoder's frame: header codewords, the mode loop, end rules, pads, and
+// the byte-only encoding.
+#include "src/encode/encoder.h"
+
+#include <cstring>
+
+#include "kvcodeone.h"
+#include "src/encode/char_classes.h"
+#include "src/encode/encoder_state.h"
+#include "src/encode/version_table.h"
+
+namespace kvcodeone {
+namespace {
+
+constexpr int32_t ClampCapacity(int32_t capacity) {
+    return capacity < 0 ? 0 : capacity > kAutoCapacity ? kAutoCapacity : capacity;
+}
+
+void RunStep(EncoderState& s) {
+    switch (s.mode) {
+        case kModeAscii: AsciiStep(s); break;
+        case kModeC40:
+        case kModeText: C40TextStep(s); break;
+        case kModeDecimal: DecimalStep(s); break;
+        case kModeEdi: EdiStep(s); break;
+        case kModeByte: ByteStep(s); break;
+    }
+}
+
+void EndMessage(EncoderState& s) {
+    switch (s.mode) {
+        case kModeDecimal:
+            if (s.bitCount > 0 || s.room > 0) EndDecimal(s);
+            break;
+        case kModeByte:
+            CloseByteField(s);
+            s.SwitchTo(kModeAscii);
+            break;
+        case kModeC40:
+        case kModeText:
+        case kModeEdi: EndThreeValueMode(s); break;
+        default: break;
+    }
+}
+
+// The loop over the message after the header; h header codewords written.
+int32_t EncodeModes(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
+    EncoderState s;
+    s.buffer = buffer;
+    s.data = data;
+    s.length = length;
+    s.out = h;
+    s.room = capacity - h;
+
+    // Every step consumes bytes or switches to a mode that then consumes
+    // them, and a step runs only while room is left, so the loop ends after
+    // at most a few steps per codeword of capacity.
+    while (s.read < s.length) {
+        if (s.room <= 0) return -1;
+        RunStep(s);
+    }
+    EndMessage(s);
+
+    if (s.room > 0) {
+        if (s.mode == kModeC40 || s.mode == kModeText || s.mode == kModeEdi) s.Put(kUnlatch);
+        std::memset(buffer + s.out, kPad, static_cast<size_t>(s.room > 0 ? s.room : 0));
+    }
+    if (s.room < 0) return -1;
+    return capacity - s.room;
+}
+
+}  // namespace
+
+int32_t CountDigits(const uint8_t* data, int32_t length, int32_t limit) {
+    const int32_t n = length < limit ? length : limit;
+    int32_t d = 0;
+    while (d < n && IsDigit(data[d])) ++d;
+    return d;
+}
+
+int32_t WriteHeaderCodewords(uint8_t* buffer, uint32_t flags, uint32_t append) {
+    int32_t n = 0;
+    if (flags & KV_APPEND) {
+        if (append != 0) {
+            const uint32_t position = append & 0xFFu;
+            const uint32_t total = (append >> 8) & 0xFFu;
+            const uint32_t combined = (15u * (position - 1u) + (total - 1u)) & 0xFFu;
+            // The combined form only below 230, where a reader would take the
+            // codeword for a latch and the header for message data, and only
+            // up to a total of 15: total - 1 = 15 would give position p of 16
+            // the value of position p + 1 of 1.
+            if (total <= 15 && combined < kLatchC40) {
+                buffer[n++] = static_cast<uint8_t>(combined);
+            } else {
+                buffer[n++] = static_cast<uint8_t>(position);
+                buffer[n++] = static_cast<uint8_t>(total);
+            }
+        }
+        buffer[n++] = kAppendMarker;
+    }
+    if (flags & KV_PROGRAM) buffer[n++] = kProgramMarker;
+    return n;
+}
+
+// Bytes per codeword, mode by mode, counting every codeword a run of the
+// mode writes (latches, unlatches and lengths only add to the codewords):
+//   ASCII     at most 2 (a digit pair);
+//   Decimal   3t digits, or 3t + 1 with one in the closing 4-bit field, take
+//             at least 4 + 10t or 8 + 10t bits: at most 12 digits in 5;
+//   C40, Text, EDI  at least one value per byte, 3 values in 2 codewords, and
+//             one or two values left at the end still cost a codeword: 3 in 2;
+//   Byte      1.
+// So an encoding that fits has 5 * length <= 12 * room; past that no choice
+// of modes fits, and the loop would only fail later.
+bool MessageCannotFit(int64_t length, int64_t room) { return 5 * length > 12 * room; }
+
+int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t capacity,
+                                 int32_t length, uint32_t flags, uint32_t append) {
+    if (length < 0) return -1;
+    capacity = ClampCapacity(capacity);
+    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
+    return EncodeModes(buffer, data, capacity, length, h);
+}
+
+int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
+                        uint32_t flags, uint32_t append) {
+    if (length < 0) return -1;
+    capacity = ClampCapacity(capacity);
+    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
+    // A message that no choice of modes could fit fails whatever the loop
+    // does; refusing it here keeps every look-ahead scan below 12/5 of the
+    // capacity (3552 bytes) and never reads a byte of a huge message.
+    if (MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
+    return EncodeModes(buffer, data, capacity, length, h);
+}
+
+int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
+                        uint32_t flags, uint32_t append) {
+    if (length < 0 || !(version == kVersionAuto || (version >= kFirstVersion && version <= kLastVersion)))
+        return -1;
+    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
+    // An empty message has no Byte field: a length of 0 would mean a field
+    // up to the end of the data codewords, and read back as pad bytes.
+    const int64_t need = length == 0 ? h : static_cast<int64_t>(h) + 2 + length;
+    if (need > kAutoCapacity) return -1;
+    if (version == kVersionAuto) version = ChooseVersion(static_cast<int32_t>(need));
+    if (version == 0) return -1;
+    const int32_t capacity = VersionTable[version].dataCapacity;
+    if (capacity < need) return -1;
+
+    int32_t out = h;
+    if (length > 0) {
+        buffer[out++] = kLatchByte;
+        if (capacity == need) {
+            buffer[out++] = 0;  // the field runs to the end of the data codewords
+        } else if (length < 250) {
+            buffer[out++] = static_cast<uint8_t>(length);
+        } else {
+            // Only when capacity > need, so the second length codeword fits.
+            buffer[out++] = static_cast<uint8_t>(249 + length / 250);
+            buffer[out++] = static_cast<uint8_t>(length % 250);
+        }
+        std::memcpy(buffer + out, data, static_cast<size_t>(length));
+        out += length;
+    }
+    std::memset(buffer + out, kPad, static_cast<size_t>(capacity - out));
+    return capacity;
+}
+
+int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
+                      uint32_t flags, uint32_t append, int32_t& count) {
+    if (flags & KV_BYTES_ONLY) {
+        count = EncodeBytesOnly(buffer, data, version, length, flags, append);
+    } else if (version == kVersionAuto || (version >= kFirstVersion && version <= kLastVersion)) {
+        count = EncodeCodewords(buffer, data, VersionTable[version].dataCapacity, length, flags, append);
+    } else {
+        count = -1;
+    }
+    return count < 0 ? KV_ERR_TOOLONG : KV_OK;
+}
+
+}  // namespace kvcodeone

@@ -1,0 +1,40 @@
+// The reader's stages in a row: sample, read the grid, correct, decode.
+#include "src/encode/version_table.h"
+#include "src/read/reader.h"
+
+namespace kvcodeone::reader {
+
+ReadResult ReadMatrix(const ModuleMatrix& matrix) {
+    ReadResult result;
+    if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return result;
+    result.placement.version = matrix.version;
+    result.codewords = ReadCodewords(matrix);
+    const int32_t corrected = CorrectCodewords(result.codewords, matrix.version);
+    if (corrected < 0) {
+        result.status = ReadStatus::kUncorrectable;
+        return result;
+    }
+    result.corrected = corrected;
+    result.status = DecodeCodewords(result.codewords.data(),
+                                    VersionTable[matrix.version].dataCapacity, result.message);
+    return result;
+}
+
+ReadResult ReadSymbol(const Surface& surface, int32_t width, const SymbolPlacement& placement,
+                      const PixelRule& rule) {
+    ModuleMatrix matrix;
+    if (!SampleModules(surface, width, placement, rule, matrix)) return ReadResult{};
+    ReadResult result = ReadMatrix(matrix);
+    result.placement = placement;
+    return result;
+}
+
+ReadResult FindAndReadSymbol(const Surface& surface, int32_t width) {
+    SymbolPlacement placement;
+    PixelRule rule;
+    rule.hasBackPixel = true;
+    if (!LocateSymbol(surface, width, placement, rule.backPixel)) return ReadResult{};
+    return ReadSymbol(surface, width, placement, rule);
+}
+
+}  // namespace kvcodeone::reader
