@@ -1,5 +1,5 @@
 // Reed-Solomon check codewords: the generator polynomials and the division of
-// each block by its generator, in place in the codeword buffer.
+// each block by its generator through a shift register of its check codewords.
 #include "src/encode/reed_solomon.h"
 
 namespace kvcodeone {
@@ -33,6 +33,17 @@ constexpr Generator<26> kGenerator26;
 constexpr Generator<44> kGenerator44;
 constexpr Generator<70> kGenerator70;
 
+template <int32_t A>
+constexpr bool NoZeroCoefficient(const Generator<A>& g) {
+    for (int32_t c : g.coefficients)
+        if (c == 0) return false;
+    return true;
+}
+// EncodeCheckBlocks takes the logarithm of every coefficient.
+static_assert(NoZeroCoefficient(kGenerator10) && NoZeroCoefficient(kGenerator16) &&
+              NoZeroCoefficient(kGenerator26) && NoZeroCoefficient(kGenerator44) &&
+              NoZeroCoefficient(kGenerator70));
+
 }  // namespace
 
 const int32_t* GeneratorPolynomial(int32_t checkCount) {
@@ -55,17 +66,32 @@ void EncodeCheckBlocks(const GaloisTables& gf, uint8_t* buffer, int32_t checkCas
     const int32_t* g = GeneratorPolynomial(a);
     const int32_t first = v.dataCapacity;  // N: the first check position
 
-    for (int32_t m = 0; m < k * a; ++m) buffer[first + m] = 0;
+    // The generator's logarithms, once: each step then costs one exponent
+    // lookup and one conditional subtraction per cell (no coefficient is 0).
+    int32_t logG[70];
+    for (int32_t m = 0; m < a; ++m) logG[m] = gf.GfLog[g[m]];
 
     for (int32_t i = 0; i < k; ++i) {
-        // The shift register R_0 .. R_(a-1) lives at the block's check positions.
-        uint8_t* r = buffer + first + i;
+        // The shift register R_0 .. R_(a-1), kept contiguous while the block
+        // goes through and then stored at the block's check positions.
+        uint8_t r[70] = {};
         for (int32_t j = 0; j < n; ++j) {
             const int32_t f = buffer[i + j * k] ^ r[0];
-            for (int32_t m = 0; m < a - 1; ++m)
-                r[m * k] = static_cast<uint8_t>(r[(m + 1) * k] ^ GfMultiply(gf, f, g[m]));
-            r[(a - 1) * k] = static_cast<uint8_t>(GfMultiply(gf, f, g[a - 1]));
+            if (f == 0) {
+                for (int32_t m = 0; m < a - 1; ++m) r[m] = r[m + 1];
+                r[a - 1] = 0;
+                continue;
+            }
+            const int32_t logF = gf.GfLog[f];
+            auto product = [&](int32_t m) {
+                int32_t e = logF + logG[m];
+                if (e > kFieldOrder - 1) e -= kFieldOrder;
+                return gf.GfExp[e];
+            };
+            for (int32_t m = 0; m < a - 1; ++m) r[m] = static_cast<uint8_t>(r[m + 1] ^ product(m));
+            r[a - 1] = static_cast<uint8_t>(product(a - 1));
         }
+        for (int32_t m = 0; m < a; ++m) buffer[first + i + m * k] = r[m];
     }
 }
 
