@@ -3,22 +3,11 @@
 
 #include <cstdint>
 
+#include "src/encode/codeword_values.h"
 #include "src/encode/encoder.h"
 #include "src/encode/version_table.h"
 
 namespace kvcodeone {
-
-// Codeword values with a fixed meaning.
-constexpr uint8_t kPad = 129;
-constexpr uint8_t kDigitPairBase = 130;
-constexpr uint8_t kLatchC40 = 230;
-constexpr uint8_t kLatchByte = 231;
-constexpr uint8_t kAppendMarker = 233;
-constexpr uint8_t kProgramMarker = 234;
-constexpr uint8_t kUpperShift = 235;
-constexpr uint8_t kLatchEdi = 238;
-constexpr uint8_t kLatchText = 239;
-constexpr uint8_t kUnlatch = 255;
 
 // No step writes more than 4 codewords and the end rules no more than 4, and
 // a step only runs while out < capacity <= kAutoCapacity: out stays inside

@@ -3,23 +3,12 @@
 // pads or the end of the data codewords.
 #include <cstddef>
 
+#include "src/encode/codeword_values.h"
 #include "src/read/reader.h"
 
 namespace kvcodeone::reader {
 
 namespace {
-
-// Codewords with a meaning of their own.
-constexpr int32_t kPad = 129;
-constexpr int32_t kLatchC40 = 230;
-constexpr int32_t kLatchByte = 231;
-constexpr int32_t kAppendMarker = 233;
-constexpr int32_t kProgram = 234;
-constexpr int32_t kUpperShift = 235;
-constexpr int32_t kLatchEdi = 238;
-constexpr int32_t kLatchText = 239;
-constexpr int32_t kDecimalStart = 240;  // an ASCII codeword from here on opens with 1111
-constexpr int32_t kUnlatch = 255;
 
 enum class Mode { kAscii, kC40, kText, kEdi, kDecimal, kByte };
 
@@ -66,7 +55,7 @@ private:
             out_.appendTotal = d_[1];
             pos_ = 3;
         }
-        if (pos_ < n_ && d_[pos_] == kProgram) {
+        if (pos_ < n_ && d_[pos_] == kProgramMarker) {
             out_.program = true;
             ++pos_;
         }
