@@ -144,13 +144,17 @@ KV_EXPORT LONG KV_API KvCodeOneWriteInit(KvCodeOneOptions *options, DWORD length
 /* Encodes the message and paints the symbol into the memory the target describes. */
 KV_EXPORT LONG KV_API KvCodeOneWrite(const KvCodeOneTarget *target, const KvCodeOneOptions *options);
 
-/* Paints into a GDI bitmap; the target gives only dpiX and dpiY. */
+/* Paints into a GDI bitmap; the target gives only dpiX and dpiY.
+ * Not painted yet in this release: after its entry checks (KV_ERR_NOTARGET,
+ * then KV_ERR_BITMAP for a null bitmap) it returns KV_ERR_BITMAP. */
 KV_EXPORT LONG KV_API KvCodeOneWriteBitmap(const KvCodeOneTarget *target, const KvCodeOneOptions *options,
                                            HBITMAP bitmap);
 
 /* Paints into DIB pixels: the header (with its colour table) gives the format
  * and size, the target the pixel memory (bmBits or bitsHandle), resolution
- * and bit order. */
+ * and bit order. Not painted yet in this release: after its entry checks
+ * (KV_ERR_NOTARGET, then KV_ERR_BITMAP for a null header) it returns
+ * KV_ERR_BITMAP. */
 KV_EXPORT LONG KV_API KvCodeOneWriteDIB(const KvCodeOneTarget *target, const KvCodeOneOptions *options,
                                         const void *header);
 
