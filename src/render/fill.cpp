@@ -1,6 +1,7 @@
 #include "src/render/fill.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -8,15 +9,18 @@ namespace kvcodeone {
 
 namespace {
 
-// Row y of the surface. The product is taken in 64 bits: a row beyond 2 GiB
-// from bits, or a stride of -2^31, is exact.
-uint8_t* RowAddress(const Surface& s, int64_t y) {
-    return s.bits + static_cast<ptrdiff_t>(y * static_cast<int64_t>(s.stride));
+// Row y of the surface, and the byte of row y0 + i in a column that starts at
+// address. The offset is taken in 64 bits and added as an address, so that a
+// row beyond 2 GiB from bits, or a stride of -2^31, is exact with 32-bit
+// pointers too.
+uint8_t* Offset(uint8_t* base, int64_t offset) {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(offset));
 }
 
-// The byte of row y0 + i in a column that starts at address.
+uint8_t* RowAddress(const Surface& s, int64_t y) { return Offset(s.bits, y * static_cast<int64_t>(s.stride)); }
+
 uint8_t& ColumnByte(uint8_t* address, int32_t stride, int64_t i) {
-    return address[static_cast<ptrdiff_t>(i * static_cast<int64_t>(stride))];
+    return *Offset(address, i * static_cast<int64_t>(stride));
 }
 
 int64_t Magnitude(int32_t stride) { return stride < 0 ? -static_cast<int64_t>(stride) : stride; }

@@ -30,8 +30,9 @@ int32_t FillSurfaceRect(const Surface& s, int64_t x0, int64_t y0, int64_t x1, in
 
 // 1 bpp: a nonzero low byte of value sets the bits, a zero one clears them.
 void Fill1Bpp(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value);
-// 4 bpp: the low nibble of value goes into every pixel's nibble (the fill
-// byte is (value | value << 4) & 0xFF).
+// 4 bpp: every whole byte gets the fill byte (value | value << 4) & 0xFF, and
+// partial bytes its nibble; for the palette indices 0 to 15 both nibbles hold
+// the index.
 void Fill4Bpp(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value);
 // 8, 16, 24, 32 bpp: the low 8, 16, 24 or 32 bits of value, low byte first.
 void Fill8Bpp(const Surface& s, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value);
