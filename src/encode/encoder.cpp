@@ -85,10 +85,10 @@ int32_t WriteHeaderCodewords(uint8_t* buffer, uint32_t flags, uint32_t append) {
             const uint32_t position = append & 0xFFu;
             const uint32_t total = (append >> 8) & 0xFFu;
             const uint32_t combined = (15u * (position - 1u) + (total - 1u)) & 0xFFu;
-            // The combined form only below 230, where a reader would take the
-            // codeword for a latch and the header for message data, and only
-            // up to a total of 15: total - 1 = 15 would give position p of 16
-            // the value of position p + 1 of 1.
+            // The combined form only where it is unambiguous: below 230 (from
+            // 230 on a reader takes the codeword for a latch and the header for
+            // message data) and for totals up to 15 (total - 1 = 15 would give
+            // position p of 16 the value of position p + 1 of 1).
             if (total <= 15 && combined < kLatchC40) {
                 buffer[n++] = static_cast<uint8_t>(combined);
             } else {

@@ -53,7 +53,10 @@ struct EncoderState {
     }
     void Consume(int32_t n) { read += n; }
 
-    // Whether mode to was entered at this read position already.
+    // Whether mode to was entered at this read position already. A guard:
+    // asked again from the mode it chose, the look-ahead gives the same
+    // answer, so only an answer that the mode itself refuses at once could
+    // lead back here, and none does; it keeps any such case from looping.
     bool Entered(Mode to) const { return chainAt == read && (chainModes >> to & 1u) != 0; }
 
     void SwitchTo(Mode to) {

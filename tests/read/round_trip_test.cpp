@@ -407,6 +407,19 @@ TEST(RoundTrip, AutomaticChoiceTakesTheVersionAMessageFillsExactly) {
     }
 }
 
+// Decimal ending in the last data codeword with nothing pending and no room
+// for its end bits: a pad follows directly, which must not be taken for a
+// 4-bit digit field.
+TEST(RoundTrip, DecimalEndingRightBeforeAPad) {
+    const Bytes message = Cat(Str("A"), Bytes(18, '1'));
+    EXPECT_EQ(ShowCodewords(Encode(message, kFirstVersion).codewords, 10), "66,241,192,112,28,7,1,192,112,129");
+    for (int32_t version : {0, 3}) {
+        kvtest::WriteSetup setup;
+        setup.version = version;
+        ExpectReadsBack(message, setup, "version " + std::to_string(version), kFirstVersion);
+    }
+}
+
 // Totals of 16 in the one-codeword header 15 (position - 1) + (total - 1)
 // read as the next position of a total of 1: 1 of 16 gives 15, which is 2 of 1.
 TEST(RoundTrip, AppendTotalOfSixteen) {
