@@ -81,25 +81,45 @@ constexpr int32_t PlaceSplitPair(int32_t columns, int32_t firstRefColumn, int32_
     return position;
 }
 
+namespace grid_detail {
+
+// Upper row pairs (0, 1), (2, 3), ... above the centre pattern; with an odd
+// number of upper rows, one pair joining the last upper row with the first
+// lower row; then the lower row pairs down to the last row. With
+// lowerExchanged the lower half skips its single bar at column refSpacing:
+// first skip and spacing exchanged, and the joining pair walks each row by
+// its own half.
+template <bool lowerExchanged, typename Visit>
+constexpr int32_t PlaceAllPairs(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
+                                int32_t rows, int32_t halfRows, Visit& visit) {
+    const int32_t lowerFirst = lowerExchanged ? refSpacing : firstRefColumn;
+    const int32_t lowerSpacing = lowerExchanged ? firstRefColumn : refSpacing;
+    int32_t position = 0;
+    for (int32_t row = 0; row < halfRows - 1; row += 2)
+        position = PlaceRowPair(columns, firstRefColumn, refSpacing, row, row + 1, position, visit);
+    int32_t lower = rows - halfRows;
+    if (halfRows % 2 != 0) {
+        if (lowerExchanged)
+            position = PlaceSplitPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
+                                      position, visit);
+        else
+            position = PlaceRowPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
+                                    position, visit);
+        ++lower;
+    }
+    for (; lower < rows; lower += 2)
+        position = PlaceRowPair(columns, lowerFirst, lowerSpacing, lower, lower + 1, position, visit);
+    return position;
+}
+
+}  // namespace grid_detail
+
 // Versions C to H: both halves have their bars in the same columns, so every
 // pair, the one straddling the centre pattern included, skips alike.
 template <typename Visit>
 constexpr int32_t PlaceCodewords(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
                                  int32_t rows, int32_t halfRows, Visit& visit) {
-    int32_t position = 0;
-    int32_t row = 0;
-    for (; row < halfRows - 1; row += 2)
-        position = PlaceRowPair(columns, firstRefColumn, refSpacing, row, row + 1, position, visit);
-    int32_t lower = rows - halfRows;
-    if (halfRows % 2 != 0) {
-        position = PlaceRowPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
-                                position, visit);
-        ++lower;
-    }
-    for (; lower < rows; lower += 2)
-        position = PlaceRowPair(columns, firstRefColumn, refSpacing, lower, lower + 1, position,
-                                visit);
-    return position;
+    return grid_detail::PlaceAllPairs<false>(columns, firstRefColumn, refSpacing, rows, halfRows, visit);
 }
 
 // Versions A and B: the single lower bar stands at column refSpacing, so the
@@ -107,20 +127,7 @@ constexpr int32_t PlaceCodewords(int32_t columns, int32_t firstRefColumn, int32_
 template <typename Visit>
 constexpr int32_t PlaceCodewordsAB(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
                                    int32_t rows, int32_t halfRows, Visit& visit) {
-    int32_t position = 0;
-    int32_t row = 0;
-    for (; row < halfRows - 1; row += 2)
-        position = PlaceRowPair(columns, firstRefColumn, refSpacing, row, row + 1, position, visit);
-    int32_t lower = rows - halfRows;
-    if (halfRows % 2 != 0) {
-        position = PlaceSplitPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
-                                  position, visit);
-        ++lower;
-    }
-    for (; lower < rows; lower += 2)
-        position = PlaceRowPair(columns, refSpacing, firstRefColumn, lower, lower + 1, position,
-                                visit);
-    return position;
+    return grid_detail::PlaceAllPairs<true>(columns, firstRefColumn, refSpacing, rows, halfRows, visit);
 }
 
 // Walks the grid of version 3 (A) to 10 (H), calling
