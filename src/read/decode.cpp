@@ -138,6 +138,26 @@ private:
                     return true;
             }
         };
+        return ValuePairs(value);
+    }
+
+    // EDI: three values per pair, no shifts.
+    bool EdiRun() {
+        return ValuePairs([&](int32_t v) {
+            if (v == 0) Emit('\r');
+            else if (v == 1) Emit('*');
+            else if (v == 2) Emit('>');
+            else if (v == 3) Emit(' ');
+            else if (v <= 13) Emit('0' + v - 4);
+            else Emit('A' + v - 14);
+            return true;
+        });
+    }
+
+    // Pairs of three values each, handed to value in order, up to the
+    // unlatch, the end of the data, or a last single codeword (ASCII).
+    template <typename Value>
+    bool ValuePairs(Value&& value) {
         while (pos_ < n_) {
             if (d_[pos_] == kUnlatch) {
                 ++pos_;
@@ -148,28 +168,6 @@ private:
             if (!Triple(values)) return false;
             for (int32_t v : values)
                 if (!value(v)) return false;
-        }
-        return true;
-    }
-
-    // EDI: three values per pair, no shifts.
-    bool EdiRun() {
-        while (pos_ < n_) {
-            if (d_[pos_] == kUnlatch) {
-                ++pos_;
-                return true;
-            }
-            if (pos_ == n_ - 1) return true;
-            int32_t values[3];
-            if (!Triple(values)) return false;
-            for (int32_t v : values) {
-                if (v == 0) Emit('\r');
-                else if (v == 1) Emit('*');
-                else if (v == 2) Emit('>');
-                else if (v == 3) Emit(' ');
-                else if (v <= 13) Emit('0' + v - 4);
-                else Emit('A' + v - 14);
-            }
         }
         return true;
     }
