@@ -181,13 +181,22 @@ void RandomDataH(uint8_t* buffer) {
 void CheckCodewordsH(benchmark::State& state) {
     uint8_t buffer[kCodewordBufferSize];
     RandomDataH(buffer);
-    kvcodeone::GaloisTables gf{};
     for (auto _ : state) {
-        kvcodeone::AddCheckCodewords(gf, buffer, 8);
+        kvcodeone::AddCheckCodewords(buffer, 8);
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(CheckCodewordsH);
+
+void CheckCodewordsPortableH(benchmark::State& state) {
+    uint8_t buffer[kCodewordBufferSize];
+    RandomDataH(buffer);
+    for (auto _ : state) {
+        kvcodeone::AddCheckCodewordsPortable(buffer, 8);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CheckCodewordsPortableH);
 
 void LiteralRegisterH(benchmark::State& state) {
     uint8_t buffer[kCodewordBufferSize];
@@ -262,6 +271,10 @@ public:
         const double table = Ns("CheckCodewordsH"), literal = Ns("LiteralRegisterH");
         std::printf("\nCheck codewords of H: %.2f us, plain register %.2f us: %.1fx faster (target >= 10x: %s)\n",
                     table / 1e3, literal / 1e3, literal / table, literal / table >= 10 ? "met" : "NOT met");
+        const double words = Ns("CheckCodewordsPortableH");
+        if (words > 0)
+            std::printf("  in 64-bit words (the form without SSE2): %.2f us, %.1fx faster\n", words / 1e3,
+                        literal / words);
 
         std::printf("\nThreads (real time)\n");
         const double one = Items("Threads/100/1bpp/real_time/threads:1");

@@ -71,9 +71,8 @@ void CheckCodewordsH(benchmark::State& state) {
     uint8_t buffer[kvcodeone::kCodewordBufferSize] = {};
     std::mt19937 rng(3);
     for (int i = 0; i < 1480; ++i) buffer[i] = static_cast<uint8_t>(rng());
-    kvcodeone::GaloisTables gf;
     for (auto _ : state) {
-        kvcodeone::AddCheckCodewords(gf, buffer, 8);
+        kvcodeone::AddCheckCodewords(buffer, 8);
         benchmark::ClobberMemory();
     }
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "kvcodeone.h"
-#include "src/encode/reed_solomon.h"
 #include "src/encode/version_table.h"
 
 namespace kvcodeone {
@@ -55,7 +54,6 @@ struct CallContext {
 
     HeaderWorkCopy header{};
     uint8_t codewords[kCodewordBufferSize]{};
-    GaloisTables gf{};
 
     HGLOBAL lockedBitsHandle = nullptr;
     HGLOBAL lockedDataHandle = nullptr;

@@ -46,7 +46,7 @@ int32_t RunPipeline(CallContext& ctx, bool draw) {
     }
 
     if (draw && status == KV_OK) {
-        AddCheckCodewords(ctx.gf, ctx.codewords, VersionTable[version].checkCase);
+        AddCheckCodewords(ctx.codewords, VersionTable[version].checkCase);
         DrawSymbol(ctx, ctx.codewords, version);
     }
     return status;

@@ -1,6 +1,21 @@
-// Reed-Solomon check codewords: the generator polynomials and the division of
-// each block by its generator through a shift register of its check codewords.
+// Reed-Solomon check codewords: the generator polynomials, their rows of
+// products, and the division of each block by its generator.
+//
+// The division is the shift register of the block's a check codewords: per
+// data codeword d, with f = d XOR R_0, the register moves one cell towards R_0
+// and takes f * G[m] into cell m. The products f * G[0 .. a-1] for each of the
+// 256 values of f are one constant row, built at compile time, so a step is
+// one shift and one XOR of a whole row: 16 cells at a time with SSE2, 8 in a
+// 64-bit word otherwise.
 #include "src/encode/reed_solomon.h"
+
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define KVCODEONE_RS_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace kvcodeone {
 
@@ -13,8 +28,7 @@ struct Generator {
     int32_t coefficients[A];
 
     constexpr Generator() : coefficients() {
-        GaloisTables gf{};
-        BuildGaloisTables(gf);
+        const GaloisTables& gf = kGaloisField;
         // product[0] is the leading coefficient; degree grows by one per root.
         int32_t product[A + 1] = {1};
         for (int32_t degree = 0; degree < A; ++degree) {
@@ -33,16 +47,118 @@ constexpr Generator<26> kGenerator26;
 constexpr Generator<44> kGenerator44;
 constexpr Generator<70> kGenerator70;
 
+// The 256 rows of products f * G[m] of one generator. Cell m of a row is
+// byte m % 8 (from the least significant) of word m / 8, so the words read
+// as bytes on a little-endian target are the cells in order; a row is padded
+// with zero cells to whole 16 bytes.
 template <int32_t A>
-constexpr bool NoZeroCoefficient(const Generator<A>& g) {
-    for (int32_t c : g.coefficients)
-        if (c == 0) return false;
-    return true;
+struct ProductRows {
+    static constexpr int32_t kLanes = (A + 15) / 16;  // 16-byte parts of a row
+    static constexpr int32_t kWords = 2 * kLanes;
+    alignas(16) uint64_t rows[256][kWords];
+
+    constexpr explicit ProductRows(const Generator<A>& g) : rows() {
+        for (int32_t f = 0; f < 256; ++f)
+            for (int32_t m = 0; m < A; ++m)
+                rows[f][m / 8] |= static_cast<uint64_t>(GfMultiply(kGaloisField, f, g.coefficients[m]))
+                                  << (8 * (m % 8));
+    }
+};
+
+constexpr ProductRows<10> kRows10(kGenerator10);
+constexpr ProductRows<16> kRows16(kGenerator16);
+constexpr ProductRows<26> kRows26(kGenerator26);
+constexpr ProductRows<44> kRows44(kGenerator44);
+constexpr ProductRows<70> kRows70(kGenerator70);
+
+// One block through the register in 64-bit words: data codewords at
+// data[0], data[step], ..., its n check codewords to check[0], check[step], ...
+template <int32_t A>
+void EncodeBlockWords(const ProductRows<A>& t, const uint8_t* data, int32_t n, int32_t step, uint8_t* check) {
+    constexpr int32_t kUsed = (A + 7) / 8;  // words that hold cells
+    uint64_t r[kUsed] = {};
+    for (int32_t j = 0; j < n; ++j) {
+        const uint64_t* row = t.rows[(data[static_cast<ptrdiff_t>(j) * step] ^ r[0]) & 0xFF];
+        for (int32_t w = 0; w < kUsed - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ row[w];
+        r[kUsed - 1] = (r[kUsed - 1] >> 8) ^ row[kUsed - 1];
+    }
+    for (int32_t m = 0; m < A; ++m)
+        check[static_cast<ptrdiff_t>(m) * step] = static_cast<uint8_t>(r[m / 8] >> (8 * (m % 8)));
 }
-// EncodeCheckBlocks takes the logarithm of every coefficient.
-static_assert(NoZeroCoefficient(kGenerator10) && NoZeroCoefficient(kGenerator16) &&
-              NoZeroCoefficient(kGenerator26) && NoZeroCoefficient(kGenerator44) &&
-              NoZeroCoefficient(kGenerator70));
+
+#ifdef KVCODEONE_RS_SSE2
+// Lane l of the register shifted one cell towards R_0, taking the first cell
+// of lane l + 1 into its last.
+inline __m128i ShiftLane(__m128i lane, __m128i next) {
+    return _mm_or_si128(_mm_srli_si128(lane, 1), _mm_slli_si128(next, 15));
+}
+
+// The same with the register in up to five SSE2 registers (70 cells).
+template <int32_t A>
+void EncodeBlockSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n, int32_t step, uint8_t* check) {
+    constexpr int32_t kLanes = ProductRows<A>::kLanes;
+    static_assert(kLanes >= 1 && kLanes <= 5);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i r0 = zero, r1 = zero, r2 = zero, r3 = zero, r4 = zero;
+    // Cells 0 to 3 also in a general register, kept by the same step: the
+    // next feedback then never waits for a move out of the vector unit.
+    uint32_t head = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        const uint32_t f = (data[static_cast<ptrdiff_t>(j) * step] ^ head) & 0xFF;
+        const __m128i* row = reinterpret_cast<const __m128i*>(t.rows[f]);
+        const uint32_t cell4 = static_cast<uint32_t>(_mm_extract_epi16(r0, 2)) & 0xFF;
+        head = ((head >> 8) | (cell4 << 24)) ^ static_cast<uint32_t>(t.rows[f][0]);
+        r0 = _mm_xor_si128(ShiftLane(r0, r1), _mm_load_si128(row));
+        if constexpr (kLanes > 1) r1 = _mm_xor_si128(ShiftLane(r1, r2), _mm_load_si128(row + 1));
+        if constexpr (kLanes > 2) r2 = _mm_xor_si128(ShiftLane(r2, r3), _mm_load_si128(row + 2));
+        if constexpr (kLanes > 3) r3 = _mm_xor_si128(ShiftLane(r3, r4), _mm_load_si128(row + 3));
+        if constexpr (kLanes > 4) r4 = _mm_xor_si128(_mm_srli_si128(r4, 1), _mm_load_si128(row + 4));
+    }
+    alignas(16) uint8_t cells[16 * kLanes];
+    __m128i* out = reinterpret_cast<__m128i*>(cells);
+    _mm_store_si128(out, r0);
+    if constexpr (kLanes > 1) _mm_store_si128(out + 1, r1);
+    if constexpr (kLanes > 2) _mm_store_si128(out + 2, r2);
+    if constexpr (kLanes > 3) _mm_store_si128(out + 3, r3);
+    if constexpr (kLanes > 4) _mm_store_si128(out + 4, r4);
+    for (int32_t m = 0; m < A; ++m) check[static_cast<ptrdiff_t>(m) * step] = cells[m];
+}
+#endif
+
+template <int32_t A>
+void EncodeBlocks(const ProductRows<A>& t, const VersionInfo& v, uint8_t* buffer, bool portable) {
+    for (int32_t i = 0; i < v.blocks; ++i) {
+        const uint8_t* data = buffer + i;
+        uint8_t* check = buffer + v.dataCapacity + i;
+#ifdef KVCODEONE_RS_SSE2
+        if (!portable) {
+            EncodeBlockSse2(t, data, v.dataPerBlock, v.blocks, check);
+            continue;
+        }
+#endif
+        static_cast<void>(portable);
+        EncodeBlockWords(t, data, v.dataPerBlock, v.blocks, check);
+    }
+}
+
+void EncodeCheckBlocks(uint8_t* buffer, int32_t checkCase, bool portable) {
+    if (checkCase < 1 || checkCase > kLastVersion - kFirstVersion + 1) return;
+    const VersionInfo& v = VersionTable[checkCase + kFirstVersion - 1];
+    switch (v.checkPerBlock) {
+        case 10: EncodeBlocks(kRows10, v, buffer, portable); break;
+        case 16: EncodeBlocks(kRows16, v, buffer, portable); break;
+        case 26: EncodeBlocks(kRows26, v, buffer, portable); break;
+        case 44: EncodeBlocks(kRows44, v, buffer, portable); break;
+        case 70: EncodeBlocks(kRows70, v, buffer, portable); break;
+        default: break;
+    }
+}
+
+template <int32_t A>
+int32_t RowEntry(const ProductRows<A>& t, int32_t f, int32_t m) {
+    if (f < 0 || f > 255 || m < 0 || m >= 8 * ProductRows<A>::kWords) return 0;
+    return static_cast<int32_t>((t.rows[f][m / 8] >> (8 * (m % 8))) & 0xFF);
+}
 
 }  // namespace
 
@@ -57,47 +173,31 @@ const int32_t* GeneratorPolynomial(int32_t checkCount) {
     }
 }
 
-void EncodeCheckBlocks(const GaloisTables& gf, uint8_t* buffer, int32_t checkCase) {
-    if (checkCase < 1 || checkCase > kLastVersion - kFirstVersion + 1) return;
-    const VersionInfo& v = VersionTable[checkCase + kFirstVersion - 1];
-    const int32_t k = v.blocks;
-    const int32_t n = v.dataPerBlock;
-    const int32_t a = v.checkPerBlock;
-    const int32_t* g = GeneratorPolynomial(a);
-    const int32_t first = v.dataCapacity;  // N: the first check position
-
-    // The generator's logarithms, once: each step then costs one exponent
-    // lookup and one conditional subtraction per cell (no coefficient is 0).
-    int32_t logG[70];
-    for (int32_t m = 0; m < a; ++m) logG[m] = gf.GfLog[g[m]];
-
-    for (int32_t i = 0; i < k; ++i) {
-        // The shift register R_0 .. R_(a-1), kept contiguous while the block
-        // goes through and then stored at the block's check positions.
-        uint8_t r[70] = {};
-        for (int32_t j = 0; j < n; ++j) {
-            const int32_t f = buffer[i + j * k] ^ r[0];
-            if (f == 0) {
-                for (int32_t m = 0; m < a - 1; ++m) r[m] = r[m + 1];
-                r[a - 1] = 0;
-                continue;
-            }
-            const int32_t logF = gf.GfLog[f];
-            auto product = [&](int32_t m) {
-                int32_t e = logF + logG[m];
-                if (e > kFieldOrder - 1) e -= kFieldOrder;
-                return gf.GfExp[e];
-            };
-            for (int32_t m = 0; m < a - 1; ++m) r[m] = static_cast<uint8_t>(r[m + 1] ^ product(m));
-            r[a - 1] = static_cast<uint8_t>(product(a - 1));
-        }
-        for (int32_t m = 0; m < a; ++m) buffer[first + i + m * k] = r[m];
+int32_t CheckRowEntry(int32_t checkCount, int32_t f, int32_t m) {
+    switch (checkCount) {
+        case 10: return RowEntry(kRows10, f, m);
+        case 16: return RowEntry(kRows16, f, m);
+        case 26: return RowEntry(kRows26, f, m);
+        case 44: return RowEntry(kRows44, f, m);
+        case 70: return RowEntry(kRows70, f, m);
+        default: return 0;
     }
 }
 
+int32_t CheckRowBytes(int32_t checkCount) {
+    switch (checkCount) {
+        case 10: case 16: case 26: case 44: case 70: return 16 * ((checkCount + 15) / 16);
+        default: return 0;
+    }
+}
+
+void AddCheckCodewords(uint8_t* buffer, int32_t checkCase) { EncodeCheckBlocks(buffer, checkCase, false); }
+
+void AddCheckCodewordsPortable(uint8_t* buffer, int32_t checkCase) { EncodeCheckBlocks(buffer, checkCase, true); }
+
 void AddCheckCodewords(GaloisTables& gf, uint8_t* buffer, int32_t checkCase) {
-    BuildGaloisTables(gf);
-    EncodeCheckBlocks(gf, buffer, checkCase);
+    gf = kGaloisField;
+    AddCheckCodewords(buffer, checkCase);
 }
 
 }  // namespace kvcodeone

@@ -15,14 +15,14 @@ namespace kvcodeone {
 constexpr int32_t kFieldPolynomial = 0x12D;
 constexpr int32_t kFieldOrder = 255;  // nonzero elements: alpha^0 .. alpha^254
 
-// Exponent and logarithm tables; part of one call's working storage.
+// Exponent and logarithm tables.
 struct GaloisTables {
     int32_t GfExp[255];  // GfExp[i] = alpha^i
     int32_t GfLog[256];  // GfLog[GfExp[i]] = i; entry 0 unused
 };
 
-// Fills both tables. constexpr so that the generator polynomials are derived
-// from the same code at compile time.
+// Fills both tables. constexpr, so that the field and everything derived
+// from it (generators, product rows) are built once, at compile time.
 constexpr void BuildGaloisTables(GaloisTables& gf) {
     for (int32_t& entry : gf.GfLog) entry = 0;
     int32_t v = 1;
@@ -33,6 +33,16 @@ constexpr void BuildGaloisTables(GaloisTables& gf) {
         if (v > 255) v ^= kFieldPolynomial;
     }
 }
+
+constexpr GaloisTables MakeGaloisTables() {
+    GaloisTables gf{};
+    BuildGaloisTables(gf);
+    return gf;
+}
+
+// The field's tables, for writer and reader alike: constant data, never
+// built or copied at run time.
+inline constexpr GaloisTables kGaloisField = MakeGaloisTables();
 
 // Product of two field elements 0..255.
 constexpr int32_t GfMultiply(const GaloisTables& gf, int32_t p, int32_t q) {
@@ -88,10 +98,26 @@ constexpr int32_t BlockCodewordPosition(const VersionInfo& v, int32_t block, int
 
 // Writes the check codewords of every block of checkCase (1 to 8, versions A
 // to H) behind the data capacity, interleaved block by block. Other cases
-// leave the buffer untouched. buffer holds at least 2048 bytes.
-void EncodeCheckBlocks(const GaloisTables& gf, uint8_t* buffer, int32_t checkCase);
+// leave the buffer untouched; nothing behind the last check codeword is
+// touched. buffer holds at least 2048 bytes. Each data codeword XORs one
+// constant row of products (the feedback times every generator coefficient)
+// into the register: with SSE2 where the target has it, in 64-bit words
+// otherwise.
+void AddCheckCodewords(uint8_t* buffer, int32_t checkCase);
 
-// BuildGaloisTables, then EncodeCheckBlocks.
+// The same, for callers that also want the field tables: gf receives a copy
+// of kGaloisField.
 void AddCheckCodewords(GaloisTables& gf, uint8_t* buffer, int32_t checkCase);
+
+// The 64-bit word form of AddCheckCodewords, whatever the target; the same
+// codewords. For the tests, which prove both forms alike on every target.
+void AddCheckCodewordsPortable(uint8_t* buffer, int32_t checkCase);
+
+// Entry m (0 .. checkCount - 1) of row f (0 .. 255) of the product rows of
+// the generator for checkCount check codewords: f times G[m]. 0 for any
+// other count or index, and for the padding of a row up to whole 16 bytes
+// (m from checkCount up to the row's length in bytes, CheckRowBytes).
+int32_t CheckRowEntry(int32_t checkCount, int32_t f, int32_t m);
+int32_t CheckRowBytes(int32_t checkCount);
 
 }  // namespace kvcodeone

@@ -64,8 +64,7 @@ int32_t CorrectBlock(uint8_t* block, int32_t length, int32_t checkCount) {
     if (length < 1 || length > kMaxBlockLength || checkCount < 1 || checkCount > kMaxChecks ||
         checkCount >= length)
         return -1;
-    GaloisTables gf{};
-    BuildGaloisTables(gf);
+    const GaloisTables& gf = kGaloisField;
     const int32_t a = checkCount;
 
     int32_t c[kMaxBlockLength];

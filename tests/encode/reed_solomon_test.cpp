@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -178,6 +179,67 @@ TEST(CheckCodewords, EveryBlockHasZeroSyndromesForRandomData) {
                                          gf.GfExp[root]),
                               0)
                         << "case " << checkCase << " block " << block << " root " << root;
+            }
+        }
+    }
+}
+
+// The rows of products that the register XORs in are the generator's
+// coefficients times every field element, padded with zero cells.
+TEST(CheckCodewords, ProductRowsAreTheGeneratorTimesEveryElement) {
+    const GaloisTables gf = Tables();
+    for (int32_t a : {10, 16, 26, 44, 70}) {
+        const int32_t* g = GeneratorPolynomial(a);
+        ASSERT_NE(g, nullptr);
+        const int32_t bytes = CheckRowBytes(a);
+        ASSERT_EQ(bytes % 16, 0) << a;
+        ASSERT_GE(bytes, a);
+        ASSERT_LT(bytes, a + 16);
+        for (int32_t f = 0; f < 256; ++f) {
+            for (int32_t m = 0; m < a; ++m)
+                ASSERT_EQ(CheckRowEntry(a, f, m), SlowMultiply(f, g[m])) << "a=" << a << " f=" << f << " m=" << m;
+            for (int32_t m = a; m < bytes; ++m) ASSERT_EQ(CheckRowEntry(a, f, m), 0) << "a=" << a << " m=" << m;
+        }
+        EXPECT_EQ(CheckRowEntry(a, 1, 0), GfMultiply(gf, 1, g[0]));
+    }
+    EXPECT_EQ(CheckRowBytes(12), 0);
+    EXPECT_EQ(CheckRowEntry(12, 1, 0), 0);
+}
+
+// The register as written out cell by cell, in place at the check
+// positions, multiplying by the definition: the reference for the fast forms.
+void ReferenceCheckCodewords(uint8_t* buffer, int32_t checkCase) {
+    const VersionInfo& v = VersionTable[checkCase + 2];
+    const int32_t k = v.blocks, a = v.checkPerBlock;
+    const int32_t* g = GeneratorPolynomial(a);
+    for (int32_t i = 0; i < k; ++i) {
+        uint8_t* r = buffer + v.dataCapacity + i;
+        for (int32_t m = 0; m < a; ++m) r[m * k] = 0;
+        for (int32_t j = 0; j < v.dataPerBlock; ++j) {
+            const int32_t f = buffer[i + j * k] ^ r[0];
+            for (int32_t m = 0; m < a - 1; ++m) r[m * k] = static_cast<uint8_t>(r[(m + 1) * k] ^ SlowMultiply(f, g[m]));
+            r[(a - 1) * k] = static_cast<uint8_t>(SlowMultiply(f, g[a - 1]));
+        }
+    }
+}
+
+TEST(CheckCodewords, BothFormsMatchTheCellByCellRegisterInEveryCase) {
+    std::mt19937 rng(11);
+    for (int32_t checkCase = 1; checkCase <= 8; ++checkCase) {
+        for (int32_t trial = 0; trial < 30; ++trial) {
+            uint8_t expected[kCodewordBufferSize];
+            for (uint8_t& b : expected) b = static_cast<uint8_t>(rng());
+            // Runs of equal and of zero data codewords, too.
+            if (trial % 3 == 1) std::fill(expected, expected + 300, static_cast<uint8_t>(trial));
+            uint8_t fast[kCodewordBufferSize], portable[kCodewordBufferSize];
+            std::copy(expected, expected + kCodewordBufferSize, fast);
+            std::copy(expected, expected + kCodewordBufferSize, portable);
+            ReferenceCheckCodewords(expected, checkCase);
+            AddCheckCodewords(fast, checkCase);
+            AddCheckCodewordsPortable(portable, checkCase);
+            for (int32_t i = 0; i < kCodewordBufferSize; ++i) {
+                ASSERT_EQ(fast[i], expected[i]) << "case " << checkCase << " position " << i;
+                ASSERT_EQ(portable[i], expected[i]) << "case " << checkCase << " position " << i;
             }
         }
     }
