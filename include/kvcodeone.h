@@ -83,10 +83,10 @@ extern "C" {
 #define KV_ERR_HEIGHT 22     /* bmHeight and rowCount are both 0 */
 #define KV_ERR_STRIDE 23     /* bmWidthBytes is 0 */
 #define KV_ERR_NODATA 24     /* no message, its handle cannot be locked, or a bad dataLength */
-#define KV_ERR_FORMAT 25     /* bits per pixel not 1, 4, 8, 16, 24 or 32 */
+#define KV_ERR_FORMAT 25     /* bits per pixel not 1, 4, 8, 16, 24 or 32 (DIB: not allowed for its header) */
 #define KV_ERR_PLANES 26     /* bmPlanes is not 1 */
 #define KV_ERR_RESOLUTION 27 /* units 1 or 2 with dpiX 0 */
-#define KV_ERR_BITMAP 32     /* bitmap handle or DIB header missing or unreadable */
+#define KV_ERR_BITMAP 32     /* bitmap handle or DIB header missing, unreadable or too large */
 #define KV_ERR_VERSION 41    /* version neither 0 nor 3 to 10 */
 #define KV_ERR_FITX 44       /* box starts right of the surface, or symbol wider than the box */
 #define KV_ERR_FITY 45       /* box starts below the surface, or symbol taller than the box */
@@ -145,16 +145,38 @@ KV_EXPORT LONG KV_API KvCodeOneWriteInit(KvCodeOneOptions *options, DWORD length
 KV_EXPORT LONG KV_API KvCodeOneWrite(const KvCodeOneTarget *target, const KvCodeOneOptions *options);
 
 /* Paints into a GDI bitmap; the target gives only dpiX and dpiY.
- * Not painted yet in this release: after its entry checks (KV_ERR_NOTARGET,
- * then KV_ERR_BITMAP for a null bitmap) it returns KV_ERR_BITMAP. */
+ * The bitmap's pixels are copied out (GetBitmapBits, rows as it hands them
+ * out), painted and written back (SetBitmapBits) once validation has passed;
+ * a failing call leaves the bitmap as it was. The copy is the library's only
+ * allocation and is freed before the call returns.
+ * Pixel values: at 1 bpp dark modules are 0 bits and light ones 1 bits (GDI's
+ * black and white), whatever the colours or monoPolarity; at 4 and 8 bpp the
+ * nearest entries of the library's default 16- and 256-colour palettes (black
+ * 0, white 15 or 255), not the bitmap's own colours; at 16, 24 and 32 bpp the
+ * colours as for KvCodeOneWrite.
+ * Returns KV_ERR_BITMAP for a null or unreadable bitmap, KV_ERR_MEMORY when
+ * the copy cannot be allocated or locked, else as KvCodeOneWrite. */
 KV_EXPORT LONG KV_API KvCodeOneWriteBitmap(const KvCodeOneTarget *target, const KvCodeOneOptions *options,
                                            HBITMAP bitmap);
 
 /* Paints into DIB pixels: the header (with its colour table) gives the format
  * and size, the target the pixel memory (bmBits or bitsHandle), resolution
- * and bit order. Not painted yet in this release: after its entry checks
- * (KV_ERR_NOTARGET, then KV_ERR_BITMAP for a null header) it returns
- * KV_ERR_BITMAP. */
+ * and bit order. header is a BITMAPINFOHEADER (40 bytes; 1, 4, 8, 16, 24 or
+ * 32 bpp) or a BITMAPCOREHEADER (12 bytes; 1, 4, 8 or 24 bpp), followed by
+ * its colour table at 1, 4 and 8 bpp: 2, 16 or 256 RGBQUAD (or RGBTRIPLE)
+ * entries, or the biClrUsed entries a 40-byte header declares when that is
+ * fewer. Nothing past the header and that table is read. Rows are |biWidth|
+ * pixels rounded up to 4 bytes, stored bottom-up unless biHeight is negative
+ * (a 12-byte header is always bottom-up).
+ * Pixel values: at 1 bpp dark modules are 1 bits when colour-table entry 0 is
+ * white or entry 1 is black, else 0 bits (an entry the table does not hold
+ * is not black); at 4 and 8 bpp the nearest entries of the DIB's own colour
+ * table (the lowest index among equals); at 16, 24 and 32 bpp the colours as
+ * for KvCodeOneWrite.
+ * Returns KV_ERR_BITMAP for a null header, a header size other than 40 or 12,
+ * or a width, height or row size beyond 32 bits; KV_ERR_FORMAT for a bit
+ * count the header kind does not allow; these come before the options are
+ * looked at. Else as KvCodeOneWrite. */
 KV_EXPORT LONG KV_API KvCodeOneWriteDIB(const KvCodeOneTarget *target, const KvCodeOneOptions *options,
                                         const void *header);
 

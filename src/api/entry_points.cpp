@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kvcodeone.h"
+#include "src/api/adapters.h"
 #include "src/api/call_context.h"
 #include "src/api/colors.h"
 #include "src/api/pipeline.h"
@@ -59,22 +60,12 @@ KV_EXPORT LONG KV_API KvCodeOneWrite(const KvCodeOneTarget* target, const KvCode
 
 KV_EXPORT LONG KV_API KvCodeOneWriteBitmap(const KvCodeOneTarget* target, const KvCodeOneOptions* options,
                                            HBITMAP bitmap) {
-    (void)options;
-    if (!target) return KV_ERR_NOTARGET;
-    if (!bitmap) return KV_ERR_BITMAP;
-    // Bitmap handles are not yet painted: refuse rather than report a
-    // success that leaves the bitmap blank.
-    return KV_ERR_BITMAP;
+    return WriteBitmap(target, options, bitmap);
 }
 
 KV_EXPORT LONG KV_API KvCodeOneWriteDIB(const KvCodeOneTarget* target, const KvCodeOneOptions* options,
                                         const void* header) {
-    (void)options;
-    if (!target) return KV_ERR_NOTARGET;
-    if (!header) return KV_ERR_BITMAP;
-    // DIB headers are not yet translated: refuse rather than report a
-    // success that leaves the pixels blank.
-    return KV_ERR_BITMAP;
+    return WriteDIB(target, options, header);
 }
 
 KV_EXPORT LONG KV_API KvCodeOneWriteGetSize(const KvCodeOneTarget* target, KvCodeOneOptions* options) {

@@ -1,6 +1,7 @@
 // Device-dependent bitmaps for platforms without GDI: a description and a
 // block of pixels whose rows are bmWidthBytes apart, padded to an even
 // number of bytes as GDI pads them.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <unordered_set>
 
 #include "kvwin32.h"
+#include "src/platform/test_hooks.h"
 
 struct KvWin32Bitmap {
     BITMAP description;
@@ -28,7 +30,12 @@ BitmapRegistry& Bitmaps() {
     return registry;
 }
 
+std::atomic<bool> failNextBitmapBits{false};
+
 }  // namespace
+
+void FailNextBitmapBits() { failNextBitmapBits = true; }
+void ClearBitmapFailures() { failNextBitmapBits = false; }
 }  // namespace kvcodeone::platform
 
 using kvcodeone::platform::Bitmaps;
@@ -76,6 +83,7 @@ int WINAPI GetObject(HANDLE h, int c, LPVOID pv) {
 }
 
 LONG WINAPI GetBitmapBits(HBITMAP hbit, LONG cb, LPVOID lpvBits) {
+    if (kvcodeone::platform::failNextBitmapBits.exchange(false)) return 0;
     auto& registry = Bitmaps();
     std::lock_guard<std::mutex> guard(registry.mutex);
     if (!hbit || !registry.live.count(hbit) || cb <= 0 || !lpvBits) return 0;

@@ -37,6 +37,7 @@ Registry& Blocks() {
 
 std::atomic<bool> failNextAllocation{false};
 std::atomic<bool> failNextLock{false};
+std::atomic<size_t> lastAllocationSize{0};
 
 // Movable handles are numbers in the top half of the address space, where
 // no user-space pointer of a fixed block can lie, so the two never collide.
@@ -51,7 +52,16 @@ void FailNextLock() { failNextLock = true; }
 void ClearFailures() {
     failNextAllocation = false;
     failNextLock = false;
+    ClearBitmapFailures();
 }
+
+size_t LiveBlocks() {
+    auto& registry = Blocks();
+    std::lock_guard<std::mutex> guard(registry.mutex);
+    return registry.blocks.size();
+}
+
+size_t LastAllocationSize() { return lastAllocationSize; }
 
 }  // namespace kvcodeone::platform
 
@@ -62,6 +72,7 @@ using kvcodeone::platform::kMovableBase;
 extern "C" {
 
 HGLOBAL WINAPI GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
+    kvcodeone::platform::lastAllocationSize = dwBytes;
     if (kvcodeone::platform::failNextAllocation.exchange(false)) return nullptr;
     const bool fixed = (uFlags & GMEM_MOVEABLE) == 0;
     // A movable block of no bytes is born discarded: it cannot be locked.

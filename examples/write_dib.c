@@ -1,0 +1,113 @@
+/*
+ * write_dib - paint a Code One symbol into a packed DIB and save it as a
+ * .bmp file.
+ *
+ *   write_dib [message [file.bmp]]
+ *
+ * A packed DIB is a BITMAPINFOHEADER, its colour table and the pixel rows,
+ * in one block; a .bmp file is the same block behind a 14-byte file header.
+ * The program builds a 1-bit DIB (black and white), lets the library paint
+ * into its rows with KvCodeOneWriteDIB and writes the file. It builds
+ * unchanged on Windows and elsewhere.
+ */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "kvcodeone.h"
+
+#define DPI 300
+#define MODULE_MILS 20 /* 0.020 inch: 6 pixels at 300 dpi */
+
+static void Put16(unsigned char *p, unsigned long v) {
+    p[0] = (unsigned char)(v & 0xFF);
+    p[1] = (unsigned char)((v >> 8) & 0xFF);
+}
+
+static void Put32(unsigned char *p, unsigned long v) {
+    Put16(p, v & 0xFFFF);
+    Put16(p + 2, (v >> 16) & 0xFFFF);
+}
+
+int main(int argc, char **argv) {
+    const char *message = argc > 1 ? argv[1] : "Hello, Code One!";
+    const char *path = argc > 2 ? argv[2] : "kvcodeone-dib.bmp";
+    KvCodeOneOptions options;
+    KvCodeOneTarget target;
+    BITMAPINFOHEADER *header;
+    RGBQUAD *colors;
+    unsigned char *dib, *pixels, fileHeader[14];
+    unsigned long rowBytes, imageBytes, dibBytes;
+    FILE *file;
+    LONG status, width, height;
+    int written;
+
+    KvCodeOneWriteInit(&options, sizeof options);
+    options.data = (const BYTE *)message;
+    options.dataLength = (LONG)strlen(message);
+    options.moduleSize = MODULE_MILS;
+
+    memset(&target, 0, sizeof target);
+    target.dpiX = DPI;
+    status = KvCodeOneWriteGetSize(&target, &options);
+    if (status != KV_OK) {
+        fprintf(stderr, "write_dib: size query failed with status %ld\n", (long)status);
+        return 1;
+    }
+
+    /* Header, two colours, then rows of 1-bit pixels padded to 4 bytes. */
+    rowBytes = ((unsigned long)options.width + 31) / 32 * 4;
+    imageBytes = rowBytes * (unsigned long)options.height;
+    dibBytes = sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + imageBytes;
+    dib = (unsigned char *)calloc(1, dibBytes);
+    if (!dib) {
+        fprintf(stderr, "write_dib: out of memory\n");
+        return 1;
+    }
+    header = (BITMAPINFOHEADER *)dib;
+    colors = (RGBQUAD *)(dib + sizeof(BITMAPINFOHEADER));
+    pixels = dib + sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD);
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = options.width;
+    header->biHeight = options.height; /* positive: rows stored bottom-up */
+    header->biPlanes = 1;
+    header->biBitCount = 1;
+    header->biCompression = BI_RGB;
+    header->biSizeImage = imageBytes;
+    header->biXPelsPerMeter = (DPI * 10000L + 127) / 254;
+    header->biYPelsPerMeter = header->biXPelsPerMeter;
+    header->biClrUsed = 2;
+    /* Entry 0 black, entry 1 white: the library paints dark modules as 0 bits. */
+    colors[1].rgbBlue = colors[1].rgbGreen = colors[1].rgbRed = 0xFF;
+
+    /* The target gives the pixel memory and the resolution; the header the rest. */
+    target.bmBits = pixels;
+    target.recordSize = sizeof target;
+    options.width = 0; /* the box is the whole picture again */
+    options.height = 0;
+    width = header->biWidth;
+    height = header->biHeight;
+    status = KvCodeOneWriteDIB(&target, &options, dib);
+    if (status != KV_OK) {
+        fprintf(stderr, "write_dib: painting failed with status %ld\n", (long)status);
+        free(dib);
+        return 1;
+    }
+
+    memset(fileHeader, 0, sizeof fileHeader);
+    fileHeader[0] = 'B';
+    fileHeader[1] = 'M';
+    Put32(fileHeader + 2, sizeof fileHeader + dibBytes);
+    Put32(fileHeader + 10, sizeof fileHeader + (unsigned long)(pixels - dib));
+    file = fopen(path, "wb");
+    written = file && fwrite(fileHeader, 1, sizeof fileHeader, file) == sizeof fileHeader &&
+              fwrite(dib, 1, dibBytes, file) == dibBytes;
+    if (file && fclose(file) != 0) written = 0;
+    free(dib);
+    if (!written) {
+        fprintf(stderr, "write_dib: cannot write %s\n", path);
+        return 1;
+    }
+    printf("wrote %s: %ld x %ld pixels, 1 bit per pixel\n", path, (long)width, (long)height);
+    return 0;
+}
