@@ -1,4 +1,6 @@
 // The reader's stages in a row: sample, read the grid, correct, decode.
+#include <utility>
+
 #include "src/encode/version_table.h"
 #include "src/read/reader.h"
 
@@ -30,11 +32,25 @@ ReadResult ReadSymbol(const Surface& surface, int32_t width, const SymbolPlaceme
 }
 
 ReadResult FindAndReadSymbol(const Surface& surface, int32_t width) {
+    SymbolSearch search(surface, width);
     SymbolPlacement placement;
-    PixelRule rule;
-    rule.hasBackPixel = true;
-    if (!LocateSymbol(surface, width, placement, rule.backPixel)) return ReadResult{};
-    return ReadSymbol(surface, width, placement, rule);
+    uint32_t light = 0;
+    ModuleMatrix matrix;
+    ReadResult first;
+    bool haveFirst = false;
+    // A candidate whose fixed patterns show but whose codewords fail is
+    // remembered, and the search goes on: another orientation or light
+    // value may still read.
+    while (search.Next(placement, light, matrix)) {
+        ReadResult result = ReadMatrix(matrix);
+        result.placement = placement;
+        if (result.status == ReadStatus::kOk) return result;
+        if (!haveFirst) {
+            first = std::move(result);
+            haveFirst = true;
+        }
+    }
+    return first;
 }
 
 }  // namespace kvcodeone::reader

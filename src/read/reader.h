@@ -35,8 +35,21 @@ const char* ReadStatusName(ReadStatus status);
 struct SymbolPlacement {
     int32_t left = 0;        // pixel of the symbol's rectangle, quiet zone included
     int32_t top = 0;
-    int32_t moduleSize = 0;  // pixels per module, both directions
+    int32_t moduleSize = 0;  // pixels per module, both directions (rounded when found at a fractional pitch)
     int32_t version = 0;     // 3 (A) to 10 (H)
+    // How the symbol lies: mirrored left to right when mirrored is set, then
+    // turned clockwise by rotation degrees (0, 90, 180 or 270). At 90 and 270
+    // the symbol's columns run down the surface.
+    int32_t rotation = 0;
+    bool mirrored = false;
+    // The symbol proper, quiet zone excluded, in pixels. When symbolWidth and
+    // symbolHeight are positive they place the modules, at a pitch of
+    // symbolWidth / (modules across) that need not be whole; otherwise left,
+    // top and moduleSize do.
+    int32_t symbolLeft = 0;
+    int32_t symbolTop = 0;
+    int32_t symbolWidth = 0;
+    int32_t symbolHeight = 0;
 };
 
 // How a module's centre pixel is told dark or light. Without either value the
@@ -97,16 +110,52 @@ uint32_t ReadPixel(const Surface& surface, int32_t width, int64_t x, int64_t y);
 bool PlacementFromRect(int32_t left, int32_t top, int32_t width, int32_t height,
                        int32_t moduleSize, SymbolPlacement& placement);
 
-// Samples the centre pixel of every module of the placed symbol. False when
-// the placement lies outside the surface or names no version.
+// Samples the centre pixel of every module of the placed symbol, in its
+// rotation and mirroring. False when the symbol proper lies outside the
+// surface, its modules would be smaller than a pixel, or the placement names
+// no version or rotation.
 bool SampleModules(const Surface& surface, int32_t width, const SymbolPlacement& placement,
                    const PixelRule& rule, ModuleMatrix& matrix);
 
-// Finds one symbol in a clean, axis-aligned image: the bounding box of the
-// pixels that differ from the background gives the symbol proper, whose
-// proportions name the version and whose width the module size. The
-// candidate must show the version's fixed patterns. lightPixel receives the
-// background value the modules are to be compared with.
+// The search for symbols in a clean, axis-aligned image. A light value is
+// taken from the surface's corners and the most common values along its
+// edges; the bounding box of the pixels that differ from it is the symbol
+// proper (or a painted quiet zone, inside which the search looks again),
+// whose proportions name the version and whose width the module pitch, whole
+// or not. A candidate must show the version's fixed patterns. Every light
+// value and box is tried upright first, then in the seven other
+// orientations. The quiet zone may be missing: the symbol may touch the
+// surface's edges.
+//
+// Next yields the candidates one by one, with the light value the modules
+// are to be compared with and the modules as sampled; false when none is
+// left. The search reads only inside the surface and works on its own
+// memory.
+class SymbolSearch {
+public:
+    SymbolSearch(const Surface& surface, int32_t width);
+    bool Next(SymbolPlacement& placement, uint32_t& lightPixel, ModuleMatrix& matrix);
+
+private:
+    struct Box {
+        int64_t left, top, right, bottom;  // half-open
+        uint32_t light;
+    };
+    struct FixedModule {
+        int32_t column, row;
+        bool dark;
+    };
+    bool Try(const Box& box, int32_t orientation, int32_t version, SymbolPlacement& placement);
+    const std::vector<FixedModule>& Fixed(int32_t version);
+
+    Surface surface_;
+    int32_t width_;
+    std::vector<Box> boxes_;
+    std::vector<FixedModule> fixed_[11];  // by version, built when first needed
+    int64_t step_ = 0;                    // candidates tried so far
+};
+
+// The first candidate of a SymbolSearch.
 bool LocateSymbol(const Surface& surface, int32_t width, SymbolPlacement& placement,
                   uint32_t& lightPixel);
 
@@ -154,7 +203,9 @@ ReadResult ReadMatrix(const ModuleMatrix& matrix);
 ReadResult ReadSymbol(const Surface& surface, int32_t width, const SymbolPlacement& placement,
                       const PixelRule& rule = {});
 
-// A symbol found in the image first (LocateSymbol).
+// A symbol found in the image first: the first candidate of a SymbolSearch
+// whose codewords verify and decode, else what the first candidate gave
+// (kNotFound when there was none).
 ReadResult FindAndReadSymbol(const Surface& surface, int32_t width);
 
 }  // namespace kvcodeone::reader

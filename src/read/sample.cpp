@@ -11,7 +11,10 @@ namespace kvcodeone::reader {
 
 namespace {
 
-constexpr int32_t kQuiet = 2;  // quiet-zone modules on every side
+constexpr int32_t kQuiet = 2;           // quiet-zone modules on every side
+constexpr int32_t kOrientations = 8;    // four turns, each plain and mirrored
+constexpr size_t kMaxLightValues = 4;   // light values the search tries
+constexpr size_t kEdgeValues = 8;       // distinct edge values counted; noise has more
 
 // Pixels a row can hold: the caller's width, cut to what the stride holds.
 int64_t UsableWidth(const Surface& s, int32_t width) {
@@ -20,6 +23,39 @@ int64_t UsableWidth(const Surface& s, int32_t width) {
 
 bool Inside(const Surface& s, int32_t width, int64_t x, int64_t y) {
     return x >= 0 && y >= 0 && x < UsableWidth(s, width) && y < s.rows;
+}
+
+bool Turned(int32_t rotation) { return rotation == 90 || rotation == 270; }
+
+// The symbol proper on the surface: its pixel box, the version's modules
+// upright, and how they are turned into the box.
+struct Geometry {
+    int64_t left, top, width, height;
+    int32_t columns, rows;
+    int32_t rotation;
+    bool mirrored;
+};
+
+// The pixel at the centre of module (c, r) of the upright symbol. Module
+// edges fall at multiples of width / (modules across), so a pitch of 6.5
+// pixels gives modules of 6 and 7 pixels in turn and centres between.
+void ModuleCentre(const Geometry& g, int32_t c, int32_t r, int64_t& x, int64_t& y) {
+    if (g.mirrored) c = g.columns - 1 - c;
+    int64_t across = c, down = r;
+    switch (g.rotation) {
+        case 90: across = g.rows - 1 - r; down = c; break;
+        case 180: across = g.columns - 1 - c; down = g.rows - 1 - r; break;
+        case 270: across = r; down = g.columns - 1 - c; break;
+        default: break;
+    }
+    const int64_t gridColumns = Turned(g.rotation) ? g.rows : g.columns;
+    const int64_t gridRows = Turned(g.rotation) ? g.columns : g.rows;
+    x = g.left + (2 * across + 1) * g.width / (2 * gridColumns);
+    y = g.top + (2 * down + 1) * g.height / (2 * gridRows);
+}
+
+bool IsDarkPixel(uint32_t p, const PixelRule& rule, uint32_t light) {
+    return rule.hasForePixel ? p == rule.forePixel : p != light;
 }
 
 // The rectangle of pixels differing from background within [x0, x1) x [y0, y1).
@@ -52,35 +88,47 @@ bool BoundingBox(const Surface& s, int32_t width, uint32_t background, int64_t x
     return true;
 }
 
-// Takes the box as the symbol proper drawn on background: the version whose
-// proportions it has, if its fixed patterns are there too.
-bool TryCandidate(const Surface& s, int32_t width, const int64_t box[4], uint32_t background,
-                  SymbolPlacement& placement) {
-    const int64_t w = box[2] - box[0];
-    const int64_t h = box[3] - box[1];
-    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
-        const VersionInfo& v = VersionTable[version];
-        const int64_t m = w / v.columns;
-        if (m < 1 || m * v.columns != w || m * v.rows != h || m > INT32_MAX / v.totalColumns)
-            continue;
-        SymbolPlacement candidate;
-        candidate.left = static_cast<int32_t>(box[0] - kQuiet * m);
-        candidate.top = static_cast<int32_t>(box[1] - kQuiet * m);
-        candidate.moduleSize = static_cast<int32_t>(m);
-        candidate.version = version;
-        PixelRule rule;
-        rule.hasBackPixel = true;
-        rule.backPixel = background;
-        ModuleMatrix matrix;
-        if (!SampleModules(s, width, candidate, rule, matrix)) continue;
-        // A clean image shows every fixed module; a few damaged ones are let pass.
-        int32_t fixed = 0;
-        const int32_t mismatches = FixedPatternMismatches(matrix, &fixed);
-        if (mismatches < 0 || int64_t{mismatches} * 20 > fixed) continue;
-        placement = candidate;
-        return true;
+// Values the background may have: the corners, where a quiet zone or margin
+// shows it, and the commonest values along the edges, which hold light
+// modules even where the symbol proper touches them.
+std::vector<uint32_t> LightCandidates(const Surface& s, int32_t width, int64_t w) {
+    struct Count {
+        uint32_t value;
+        int64_t count;
+    };
+    std::vector<Count> counts;
+    auto count = [&](int64_t x, int64_t y) {
+        const uint32_t p = ReadPixel(s, width, x, y);
+        for (Count& c : counts) {
+            if (c.value == p) {
+                ++c.count;
+                return;
+            }
+        }
+        if (counts.size() < kEdgeValues) counts.push_back({p, 1});
+    };
+    for (int64_t x = 0; x < w; ++x) {
+        count(x, 0);
+        if (s.rows > 1) count(x, s.rows - 1);
     }
-    return false;
+    for (int64_t y = 1; y + 1 < s.rows; ++y) {
+        count(0, y);
+        if (w > 1) count(w - 1, y);
+    }
+    std::stable_sort(counts.begin(), counts.end(),
+                     [](const Count& a, const Count& b) { return a.count > b.count; });
+
+    std::vector<uint32_t> values;
+    auto add = [&](uint32_t v) {
+        if (values.size() < kMaxLightValues && std::find(values.begin(), values.end(), v) == values.end())
+            values.push_back(v);
+    };
+    add(ReadPixel(s, width, 0, 0));
+    for (size_t i = 0; i < counts.size() && i < 2; ++i) add(counts[i].value);
+    add(ReadPixel(s, width, w - 1, 0));
+    add(ReadPixel(s, width, 0, s.rows - 1));
+    add(ReadPixel(s, width, w - 1, s.rows - 1));
+    return values;
 }
 
 }  // namespace
@@ -126,14 +174,30 @@ bool PlacementFromRect(int32_t left, int32_t top, int32_t width, int32_t height,
 
 bool SampleModules(const Surface& s, int32_t width, const SymbolPlacement& placement,
                    const PixelRule& rule, ModuleMatrix& matrix) {
-    if (placement.version < kFirstVersion || placement.version > kLastVersion ||
-        placement.moduleSize < 1)
+    if (placement.version < kFirstVersion || placement.version > kLastVersion) return false;
+    if (placement.rotation != 0 && placement.rotation != 90 && placement.rotation != 180 &&
+        placement.rotation != 270)
         return false;
     const VersionInfo& v = VersionTable[placement.version];
-    const int64_t m = placement.moduleSize;
-    const int64_t x0 = placement.left + kQuiet * m;  // the symbol proper
-    const int64_t y0 = placement.top + kQuiet * m;
-    if (!Inside(s, width, x0, y0) || !Inside(s, width, x0 + v.columns * m - 1, y0 + v.rows * m - 1))
+    const bool turned = Turned(placement.rotation);
+    const int64_t across = turned ? v.rows : v.columns;
+    const int64_t down = turned ? v.columns : v.rows;
+    Geometry g{0, 0, 0, 0, v.columns, v.rows, placement.rotation, placement.mirrored};
+    if (placement.symbolWidth > 0 && placement.symbolHeight > 0) {
+        g.left = placement.symbolLeft;
+        g.top = placement.symbolTop;
+        g.width = placement.symbolWidth;
+        g.height = placement.symbolHeight;
+    } else {
+        if (placement.moduleSize < 1) return false;
+        const int64_t m = placement.moduleSize;
+        g.left = placement.left + kQuiet * m;
+        g.top = placement.top + kQuiet * m;
+        g.width = across * m;
+        g.height = down * m;
+    }
+    if (g.width < across || g.height < down || !Inside(s, width, g.left, g.top) ||
+        !Inside(s, width, g.left + g.width - 1, g.top + g.height - 1))
         return false;
 
     uint32_t light = rule.backPixel;
@@ -144,37 +208,136 @@ bool SampleModules(const Surface& s, int32_t width, const SymbolPlacement& place
     matrix.Resize(placement.version);
     for (int32_t r = 0; r < v.rows; ++r) {
         for (int32_t c = 0; c < v.columns; ++c) {
-            const uint32_t p = ReadPixel(s, width, x0 + c * m + m / 2, y0 + r * m + m / 2);
-            matrix.Set(c, r, rule.hasForePixel ? p == rule.forePixel : p != light);
+            int64_t x = 0, y = 0;
+            ModuleCentre(g, c, r, x, y);
+            matrix.Set(c, r, IsDarkPixel(ReadPixel(s, width, x, y), rule, light));
         }
     }
     return true;
 }
 
-bool LocateSymbol(const Surface& s, int32_t width, SymbolPlacement& placement,
-                  uint32_t& lightPixel) {
-    const int64_t w = UsableWidth(s, width);
-    if (s.bits == nullptr || w <= 0 || s.rows <= 0) return false;
+SymbolSearch::SymbolSearch(const Surface& surface, int32_t width) : surface_(surface), width_(width) {
+    const int64_t w = UsableWidth(surface_, width_);
+    if (surface_.bits == nullptr || w <= 0 || surface_.rows <= 0) return;
+    auto add = [&](const int64_t b[4], uint32_t light) {
+        for (const Box& known : boxes_)
+            if (known.left == b[0] && known.top == b[1] && known.right == b[2] &&
+                known.bottom == b[3] && known.light == light)
+                return;
+        boxes_.push_back({b[0], b[1], b[2], b[3], light});
+    };
+    for (const uint32_t background : LightCandidates(surface_, width_, w)) {
+        int64_t outer[4];
+        if (!BoundingBox(surface_, width_, background, 0, 0, w, surface_.rows, outer)) continue;
+        add(outer, background);
+        // The box may be a painted quiet zone around the symbol, of the
+        // light colour: look again inside it.
+        const uint32_t quiet = ReadPixel(surface_, width_, outer[0], outer[1]);
+        int64_t inner[4];
+        if (quiet != background &&
+            BoundingBox(surface_, width_, quiet, outer[0], outer[1], outer[2], outer[3], inner))
+            add(inner, quiet);
+    }
+}
 
-    // The surface around the symbol is usually its light colour, so the
-    // pixels that differ from the corner are the symbol proper.
-    const uint32_t corner = ReadPixel(s, width, 0, 0);
-    int64_t outer[4];
-    if (!BoundingBox(s, width, corner, 0, 0, w, s.rows, outer)) return false;
-    if (TryCandidate(s, width, outer, corner, placement)) {
-        lightPixel = corner;
+const std::vector<SymbolSearch::FixedModule>& SymbolSearch::Fixed(int32_t version) {
+    std::vector<FixedModule>& list = fixed_[version];
+    if (list.empty()) {
+        ModuleMatrix pattern;
+        ModuleMatrix mask;
+        FixedPatterns(version, pattern, mask);
+        for (int32_t r = 0; r < pattern.rows; ++r)
+            for (int32_t c = 0; c < pattern.columns; ++c)
+                if (mask.IsDark(c, r)) list.push_back({c, r, pattern.IsDark(c, r)});
+    }
+    return list;
+}
+
+// Takes the box as the symbol proper of a version in one orientation: the
+// modules must be about as high as wide and at least a pixel, and the fixed
+// patterns must be there.
+bool SymbolSearch::Try(const Box& box, int32_t orientation, int32_t version, SymbolPlacement& placement) {
+    const VersionInfo& v = VersionTable[version];
+    const int32_t rotation = 90 * (orientation % 4);
+    const bool mirrored = orientation >= 4;
+    const int64_t across = Turned(rotation) ? v.rows : v.columns;
+    const int64_t down = Turned(rotation) ? v.columns : v.rows;
+    const int64_t w = box.right - box.left;
+    const int64_t h = box.bottom - box.top;
+    if (w < across || h < down) return false;
+    // Pitches w / across and h / down, a pixel's rounding apart at most in
+    // either direction (twice that to spare).
+    const int64_t skew = w * down - h * across;
+    if (skew > 2 * (across + down) || -skew > 2 * (across + down)) return false;
+    const int64_t m = std::max<int64_t>(1, (2 * w + across) / (2 * across));
+    if (m > INT32_MAX / v.totalColumns) return false;
+
+    const Geometry g{box.left, box.top, w, h, v.columns, v.rows, rotation, mirrored};
+    const PixelRule rule{false, 0, true, box.light};
+    // A clean image shows every fixed module; a few damaged ones are let pass.
+    const std::vector<FixedModule>& fixed = Fixed(version);
+    const size_t allowed = fixed.size() / 20;
+    size_t mismatches = 0;
+    for (const FixedModule& f : fixed) {
+        int64_t x = 0, y = 0;
+        ModuleCentre(g, f.column, f.row, x, y);
+        if (IsDarkPixel(ReadPixel(surface_, width_, x, y), rule, box.light) != f.dark &&
+            ++mismatches > allowed)
+            return false;
+    }
+    placement = SymbolPlacement{};
+    placement.left = static_cast<int32_t>(box.left - kQuiet * m);
+    placement.top = static_cast<int32_t>(box.top - kQuiet * m);
+    placement.moduleSize = static_cast<int32_t>(m);
+    placement.version = version;
+    placement.rotation = rotation;
+    placement.mirrored = mirrored;
+    placement.symbolLeft = static_cast<int32_t>(box.left);
+    placement.symbolTop = static_cast<int32_t>(box.top);
+    placement.symbolWidth = static_cast<int32_t>(w);
+    placement.symbolHeight = static_cast<int32_t>(h);
+    return true;
+}
+
+bool SymbolSearch::Next(SymbolPlacement& placement, uint32_t& lightPixel, ModuleMatrix& matrix) {
+    constexpr int64_t kVersions = kLastVersion - kFirstVersion + 1;
+    const int64_t boxes = static_cast<int64_t>(boxes_.size());
+    // Steps run over every box upright first, then over every box in the
+    // other orientations: a plain image is found without trying the turns.
+    const int64_t upright = boxes * kVersions;
+    const int64_t all = upright + boxes * (kOrientations - 1) * kVersions;
+    while (step_ < all) {
+        const int64_t k = step_++;
+        int64_t box = 0, orientation = 0, version = 0;
+        if (k < upright) {
+            box = k / kVersions;
+            version = k % kVersions;
+        } else {
+            const int64_t rest = k - upright;
+            box = rest / ((kOrientations - 1) * kVersions);
+            orientation = 1 + rest / kVersions % (kOrientations - 1);
+            version = rest % kVersions;
+        }
+        const Box& b = boxes_[static_cast<size_t>(box)];
+        SymbolPlacement candidate;
+        if (!Try(b, static_cast<int32_t>(orientation), kFirstVersion + static_cast<int32_t>(version),
+                 candidate))
+            continue;
+        PixelRule rule;
+        rule.hasBackPixel = true;
+        rule.backPixel = b.light;
+        if (!SampleModules(surface_, width_, candidate, rule, matrix)) continue;
+        placement = candidate;
+        lightPixel = b.light;
         return true;
     }
-    // Otherwise the box is the painted quiet zone around the symbol, which
-    // has the light colour: look again inside it.
-    const uint32_t quiet = ReadPixel(s, width, outer[0], outer[1]);
-    int64_t inner[4];
-    if (quiet == corner ||
-        !BoundingBox(s, width, quiet, outer[0], outer[1], outer[2], outer[3], inner))
-        return false;
-    if (!TryCandidate(s, width, inner, quiet, placement)) return false;
-    lightPixel = quiet;
-    return true;
+    return false;
+}
+
+bool LocateSymbol(const Surface& s, int32_t width, SymbolPlacement& placement,
+                  uint32_t& lightPixel) {
+    ModuleMatrix matrix;
+    return SymbolSearch(s, width).Next(placement, lightPixel, matrix);
 }
 
 void ModuleMatrix::Resize(int32_t versionValue) {
