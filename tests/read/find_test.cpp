@@ -25,6 +25,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kDark = 0;
 constexpr uint32_t kLight = 0xFF;
 constexpr int32_t kModule = 5;
+constexpr uint32_t kSurround = 0x80;  // neither colour
 
 // Pixels as plain values, transformed here independently of the reader.
 struct Image {
@@ -128,7 +129,8 @@ Image Painted(const Bytes& message, int32_t version) {
 
 struct Transform {
     const char* name;
-    int32_t cropLeft = 10, cropTop = 10, cropRight = 10, cropBottom = 10;  // of 10 quiet-zone pixels
+    // Pixels cut from each side, of the 10 of the quiet zone: by default all of it.
+    int32_t cropLeft = 10, cropTop = 10, cropRight = 10, cropBottom = 10;
     int32_t scaleNum = 1, scaleDen = 1;
     bool mirrored = false;
     int32_t rotation = 0;  // clockwise, after the mirroring
@@ -136,9 +138,10 @@ struct Transform {
     uint32_t dark = kDark;
     uint32_t light = kLight;
     bool bottomUp = false;
+    int32_t surround = 0;  // pixels of kSurround added on every side at the end
 };
 
-Transform Quiet(const char* name) {
+Transform WithQuietZone(const char* name) {
     Transform t{name};
     t.cropLeft = t.cropTop = t.cropRight = t.cropBottom = 0;
     return t;
@@ -146,40 +149,54 @@ Transform Quiet(const char* name) {
 
 std::vector<Transform> Transforms() {
     std::vector<Transform> list;
-    list.push_back(Quiet("as painted"));
+    list.push_back(WithQuietZone("as painted"));
     list.push_back({"no quiet zone"});
-    Transform margin = Quiet("one-module margin");
+    Transform margin = WithQuietZone("one-module margin");
     margin.cropLeft = margin.cropTop = margin.cropRight = margin.cropBottom = 5;
     list.push_back(margin);
-    Transform pixel = Quiet("one-pixel margin");
+    Transform pixel = WithQuietZone("one-pixel margin");
     pixel.cropLeft = pixel.cropTop = pixel.cropRight = pixel.cropBottom = 9;
     list.push_back(pixel);
-    Transform corner = Quiet("cut at the top and left");
+    Transform corner = WithQuietZone("cut at the top and left");
     corner.cropLeft = corner.cropTop = 10;
     list.push_back(corner);
-    Transform sides = Quiet("cut at the right and bottom");
+    Transform sides = WithQuietZone("cut at the right and bottom");
     sides.cropRight = sides.cropBottom = 10;
     list.push_back(sides);
     static const char* const kTurned[8] = {"",          "turned 90",          "turned 180",          "turned 270",
                                            "mirrored", "mirrored, turned 90", "mirrored, turned 180", "mirrored, turned 270"};
     for (int32_t o = 1; o < 8; ++o) {
-        Transform t = Quiet(kTurned[o]);
+        Transform t = WithQuietZone(kTurned[o]);
         t.mirrored = o >= 4;
         t.rotation = 90 * (o % 4);
         list.push_back(t);
     }
-    Transform s13 = Quiet("scaled 1.3");
+    Transform s13 = WithQuietZone("scaled 1.3");
     s13.scaleNum = 13;
     s13.scaleDen = 10;
     list.push_back(s13);
-    Transform s15 = Quiet("scaled 1.5");
+    Transform s15 = WithQuietZone("scaled 1.5");
     s15.scaleNum = 3;
     s15.scaleDen = 2;
     list.push_back(s15);
-    Transform s07 = Quiet("scaled 0.7");
+    Transform s07 = WithQuietZone("scaled 0.7");
     s07.scaleNum = 7;
     s07.scaleDen = 10;
     list.push_back(s07);
+    Transform framed = WithQuietZone("on a surround of a third value, mirrored, turned 90");
+    framed.surround = 7;
+    framed.mirrored = true;
+    framed.rotation = 90;
+    list.push_back(framed);
+    Transform one = {"no quiet zone, a pixel a module"};
+    one.scaleNum = 1;
+    one.scaleDen = 5;
+    list.push_back(one);
+    Transform two = WithQuietZone("two pixels a module, turned 180");
+    two.scaleNum = 2;
+    two.scaleDen = 5;
+    two.rotation = 180;
+    list.push_back(two);
     Transform bare = {"no quiet zone, scaled 1.3, mirrored, turned 90"};
     bare.scaleNum = 13;
     bare.scaleDen = 10;
@@ -194,7 +211,7 @@ std::vector<Transform> Transforms() {
     turned.dark = 0x00102030;
     turned.light = 0x80C0E0F0;
     list.push_back(turned);
-    Transform grey = Quiet("light 0x37, dark 0xC8");
+    Transform grey = WithQuietZone("light 0x37, dark 0xC8");
     grey.dark = 0xC8;
     grey.light = 0x37;
     list.push_back(grey);
@@ -210,7 +227,7 @@ std::vector<Transform> Transforms() {
     mono.mirrored = true;
     mono.bottomUp = true;
     list.push_back(mono);
-    Transform wide = {"no quiet zone at 24 bits, light 0x000000"};
+    Transform wide = {"no quiet zone at 24 bits, light 0x000000, turned 90"};
     wide.bitsPerPixel = 24;
     wide.dark = 0x00FFFFFF;
     wide.light = 0;
@@ -224,7 +241,12 @@ Image Apply(const Image& painted, const Transform& t) {
     if (t.scaleNum != t.scaleDen) image = Rescale(image, t.scaleNum, t.scaleDen);
     if (t.mirrored) image = MirrorLeftRight(image);
     for (int32_t turn = 0; turn < t.rotation; turn += 90) image = TurnClockwise(image);
-    return Recolour(image, t.dark, t.light);
+    image = Recolour(image, t.dark, t.light);
+    if (t.surround == 0) return image;
+    Image framed(image.width + 2 * t.surround, image.height + 2 * t.surround, kSurround);
+    for (int64_t y = 0; y < image.height; ++y)
+        for (int64_t x = 0; x < image.width; ++x) framed.At(x + t.surround, y + t.surround) = image.At(x, y);
+    return framed;
 }
 
 TEST(FindAndReadSymbol, ReadsEveryVersionTransformedAsOtherToolsLeaveIt) {
@@ -319,13 +341,13 @@ std::vector<std::pair<int32_t, int32_t>> CodewordModules(int32_t version) {
     return cells;
 }
 
-// Inverts every module of a share of the codeword modules (the fixed
+// Inverts about perMille in a thousand of the codeword modules (the fixed
 // patterns stay), in the painted image with its 10-pixel quiet zone.
-Image Damaged(const Image& painted, int32_t version, double share, uint32_t seed) {
+Image Damaged(const Image& painted, int32_t version, uint32_t perMille, uint32_t seed) {
     Image out = painted;
     std::mt19937 rng(seed);
     for (const auto& [c, r] : CodewordModules(version)) {
-        if (std::uniform_real_distribution<double>(0, 1)(rng) >= share) continue;
+        if (rng() % 1000 >= perMille) continue;
         for (int32_t y = 0; y < kModule; ++y) {
             for (int32_t x = 0; x < kModule; ++x) {
                 uint32_t& p = out.At(10 + c * kModule + x, 10 + r * kModule + y);
@@ -341,7 +363,7 @@ TEST(FindAndReadSymbol, MendsLightDamageInAnyOrientation) {
         const Bytes message = FillingMessage(version, 7);
         // A few modules: each spoils at most one codeword, well within what
         // the check codewords mend.
-        const Image painted = Damaged(Painted(message, version), version, 0.01, 3);
+        const Image painted = Damaged(Painted(message, version), version, 10, 3);
         for (const Transform& t : Transforms()) {
             const std::string what = std::string("version ") + std::to_string(version) + ", " + t.name;
             const Image image = Apply(painted, t);
@@ -387,7 +409,7 @@ TEST(FindAndReadSymbol, GivesNoMessageForImagesWithoutAReadableSymbol) {
         const Image painted = Painted(FillingMessage(version, 5), version);
         // Fixed patterns intact, codewords random: the search finds it, the
         // check codewords refuse it.
-        const Image scrambled = Damaged(painted, version, 0.5, 11);
+        const Image scrambled = Damaged(painted, version, 500, 11);
         for (const Transform& t : Transforms())
             cases.push_back({"scrambled " + v + ", " + t.name, Apply(scrambled, t), t.bitsPerPixel});
         // A blot over a third of the codeword rows.
