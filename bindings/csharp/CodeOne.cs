@@ -1,0 +1,367 @@
+// CodeOne.cs - an idiomatic C# face of kvcodeone over the declarations in
+// KvCodeOne.cs: byte arrays in, pixels into a caller's buffer, statuses as
+// CodeOneException. CodeOneBitmap.cs adds System.Drawing bitmaps where that
+// assembly is available.
+using System;
+using System.Runtime.InteropServices;
+
+namespace KvCodeOne
+{
+    /// <summary>A status other than KV_OK, named as in the header.</summary>
+    public class CodeOneException : Exception
+    {
+        public CodeOneException(string operation, int code)
+            : base(string.Format("{0} returned {1} ({2}): {3}", operation, NameOf(code), code, Describe(code)))
+        {
+            Operation = operation;
+            Code = code;
+        }
+
+        /// <summary>The operation that failed, e.g. "KvCodeOneWrite".</summary>
+        public string Operation { get; private set; }
+
+        /// <summary>The status as the library returned it.</summary>
+        public int Code { get; private set; }
+
+        /// <summary>The status as a KvStatus (its name is the header's, e.g. KV_ERR_FITX).</summary>
+        public KvStatus Status { get { return (KvStatus)Code; } }
+
+        /// <summary>The header's name of a status: "KV_ERR_TOOLONG", or "status 99" for none.</summary>
+        public static string NameOf(int code)
+        {
+            return Enum.IsDefined(typeof(KvStatus), code) ? ((KvStatus)code).ToString() : "status " + code;
+        }
+
+        static string Describe(int code)
+        {
+            switch (code)
+            {
+                case Kv.KV_OK: return "success";
+                case Kv.KV_ERR_NOOPTIONS: return "no options record";
+                case Kv.KV_ERR_NOTARGET: return "no target record";
+                case Kv.KV_ERR_WIDTH: return "the surface has no width";
+                case Kv.KV_ERR_HEIGHT: return "the surface has no rows";
+                case Kv.KV_ERR_STRIDE: return "the surface has no stride";
+                case Kv.KV_ERR_NODATA: return "no message, or a bad message length";
+                case Kv.KV_ERR_FORMAT: return "bits per pixel not 1, 4, 8, 16, 24 or 32";
+                case Kv.KV_ERR_PLANES: return "the surface does not have one plane";
+                case Kv.KV_ERR_RESOLUTION: return "inches or millimetres without a resolution";
+                case Kv.KV_ERR_BITMAP: return "the bitmap or DIB header is missing or unreadable";
+                case Kv.KV_ERR_VERSION: return "version neither automatic nor 3 to 10 (A to H)";
+                case Kv.KV_ERR_FITX: return "the symbol does not fit across the box";
+                case Kv.KV_ERR_FITY: return "the symbol does not fit down the box";
+                case Kv.KV_ERR_TOOLONG: return "the message is too long for the version";
+                case Kv.KV_ERR_APPEND: return "structured-append position or total out of range";
+                case Kv.KV_ERR_MEMORY: return "no pixel memory, or it cannot be locked or allocated";
+                default: return "unknown status";
+            }
+        }
+    }
+
+    /// <summary>Units of the placement box and of the size query's answer.</summary>
+    public enum CodeOneUnits
+    {
+        Pixels = Kv.KV_UNITS_PIXELS,
+        Inch100 = Kv.KV_UNITS_INCH100,     // hundredths of an inch
+        Millimetres = Kv.KV_UNITS_MM,
+    }
+
+    /// <summary>Where the symbol sits in its box; the default is the top left corner.</summary>
+    [Flags]
+    public enum CodeOneAlign : uint
+    {
+        TopLeft = 0,
+        Right = Kv.KV_ALIGN_RIGHT,
+        HorizontalCenter = Kv.KV_ALIGN_HCENTER,
+        Bottom = Kv.KV_ALIGN_BOTTOM,
+        VerticalCenter = Kv.KV_ALIGN_VCENTER,
+        Center = Kv.KV_ALIGN_HCENTER | Kv.KV_ALIGN_VCENTER,
+    }
+
+    /// <summary>A width and height, in the units they were asked in.</summary>
+    public struct CodeOneSize
+    {
+        public CodeOneSize(int width, int height) { Width = width; Height = height; }
+        public int Width;
+        public int Height;
+        public override string ToString() { return Width + " x " + Height; }
+    }
+
+    /// <summary>Everything about a symbol besides its message and its surface.</summary>
+    public sealed class CodeOneSettings
+    {
+        public CodeOneSettings()
+        {
+            DpiX = 300;
+        }
+
+        /// <summary>0 lets the library choose; 3 to 10 are A to H (see VersionOf).</summary>
+        public int Version { get; set; }
+
+        /// <summary>Module width in thousandths of an inch; modules are at least 5 pixels.</summary>
+        public int ModuleSize { get; set; }
+
+        /// <summary>Resolution of the surface in dots per inch (a Bitmap's own is used for a Bitmap).</summary>
+        public int DpiX { get; set; }
+
+        /// <summary>Vertical resolution; 0 takes DpiX.</summary>
+        public int DpiY { get; set; }
+
+        /// <summary>The placement box: units, corner and size (0 = up to the surface's edge).</summary>
+        public CodeOneUnits Units { get; set; }
+        public int Left { get; set; }
+        public int Top { get; set; }
+        public int Width { get; set; }
+        public int Height { get; set; }
+        public CodeOneAlign Align { get; set; }
+
+        /// <summary>Structured append: this symbol's position (1 and up) among Total; 0 and 0 for none.</summary>
+        public int AppendPosition { get; set; }
+        public int AppendTotal { get; set; }
+
+        /// <summary>Adds the reader-programming marker.</summary>
+        public bool Program { get; set; }
+
+        /// <summary>The whole message in Byte mode.</summary>
+        public bool BytesOnly { get; set; }
+
+        /// <summary>Leaves light areas unpainted (more than 1 bit per pixel).</summary>
+        public bool Transparent { get; set; }
+
+        /// <summary>Dark and light colours as 0x00BBGGRR (ColorTranslator.ToWin32); null: black and white.
+        /// Into a plain buffer they reach the library as they are, which stores them unchanged at
+        /// 16 and 32 bits per pixel.</summary>
+        public uint? ForeColor { get; set; }
+        public uint? BackColor { get; set; }
+
+        /// <summary>1 and 4 bits per pixel: 0 leftmost pixel in the high bits, 1 in the low bits.</summary>
+        public byte BitOrder { get; set; }
+
+        /// <summary>1 bit per pixel in a buffer: 0 paints dark modules as 1 bits, anything else as 0 bits.</summary>
+        public byte MonoPolarity { get; set; }
+
+        /// <summary>A copy to change without touching this one.</summary>
+        public CodeOneSettings Clone()
+        {
+            return (CodeOneSettings)MemberwiseClone();
+        }
+
+        /// <summary>The version number of a letter A to H.</summary>
+        public static int VersionOf(char letter)
+        {
+            char c = char.ToUpperInvariant(letter);
+            if (c < 'A' || c > 'H') throw new ArgumentOutOfRangeException("letter", letter, "Code One versions are A to H");
+            return 3 + (c - 'A');
+        }
+    }
+
+    /// <summary>A symbol painted into a buffer of its own (CodeOne.Paint).</summary>
+    public sealed class CodeOneImage
+    {
+        public byte[] Pixels { get; internal set; }
+        public int Width { get; internal set; }
+        public int Height { get; internal set; }
+        /// <summary>Bytes from one row to the next (rows top-down, each a multiple of 4 bytes).</summary>
+        public int Stride { get; internal set; }
+        public int BitsPerPixel { get; internal set; }
+    }
+
+    public static partial class CodeOne
+    {
+        /// <summary>The library's version: major in bits 16-31, minor in bits 0-15.</summary>
+        public static uint LibraryVersion { get { return KvNative.KvCodeOneWriteGetVersion(); } }
+
+        /// <summary>The symbol's width and height, quiet zone included, in the settings' units.</summary>
+        public static CodeOneSize GetSize(byte[] message, CodeOneSettings settings = null)
+        {
+            settings = settings ?? new CodeOneSettings();
+            var target = NewTarget(settings.DpiX, settings.DpiY);
+            using (var data = new PinnedMessage(message))
+            {
+                KvCodeOneOptions options = NewOptions(settings, data);
+                Check("KvCodeOneWriteGetSize", KvNative.KvCodeOneWriteGetSize(ref target, ref options));
+                return new CodeOneSize(options.width, options.height);
+            }
+        }
+
+        /// <summary>Paints the symbol into pixels, a surface of width by height pixels whose rows are
+        /// stride bytes apart, starting at offset (a negative stride: rows bottom-up, the top row last).
+        /// The placement box of the settings lies on that surface.</summary>
+        public static void Write(byte[] message, byte[] pixels, int width, int height, int stride, int bitsPerPixel,
+                                 CodeOneSettings settings = null, int offset = 0)
+        {
+            if (pixels == null) throw new ArgumentNullException("pixels");
+            if (width < 0) throw new ArgumentOutOfRangeException("width");
+            if (height < 0) throw new ArgumentOutOfRangeException("height");
+            if (offset < 0 || offset > pixels.Length) throw new ArgumentOutOfRangeException("offset");
+            long topRow = offset;
+            if (width > 0 && height > 0 && stride != 0 && IsFormat(bitsPerPixel))
+            {
+                // The library paints whatever the target describes: make sure that is inside the array.
+                long rowBytes = ((long)width * bitsPerPixel + 7) / 8;
+                long step = Math.Abs((long)stride);
+                if (step < rowBytes) throw new ArgumentException("stride is shorter than a row of width pixels", "stride");
+                if (offset + (height - 1) * step + rowBytes > pixels.Length)
+                    throw new ArgumentException("pixels is too small for height rows of stride bytes", "pixels");
+                if (stride < 0) topRow = offset + (height - 1) * step;
+            }
+            var handle = GCHandle.Alloc(pixels, GCHandleType.Pinned);
+            try
+            {
+                IntPtr bits = new IntPtr(handle.AddrOfPinnedObject().ToInt64() + topRow);
+                WriteInto(message, bits, width, height, stride, bitsPerPixel, settings ?? new CodeOneSettings(), null);
+            }
+            finally
+            {
+                handle.Free();
+            }
+        }
+
+        /// <summary>Paints into unmanaged memory that the caller guarantees holds height rows of width
+        /// pixels, stride bytes apart, from bits (the top row).</summary>
+        public static void Write(byte[] message, IntPtr bits, int width, int height, int stride, int bitsPerPixel,
+                                 CodeOneSettings settings = null)
+        {
+            WriteInto(message, bits, width, height, stride, bitsPerPixel, settings ?? new CodeOneSettings(), null);
+        }
+
+        /// <summary>Paints the symbol into a new buffer of exactly its size (pixel units, the box ignored).</summary>
+        public static CodeOneImage Paint(byte[] message, int bitsPerPixel = 24, CodeOneSettings settings = null)
+        {
+            settings = settings ?? new CodeOneSettings();
+            if (!IsFormat(bitsPerPixel)) throw new ArgumentOutOfRangeException("bitsPerPixel", bitsPerPixel, "1, 4, 8, 16, 24 or 32");
+            var whole = settings.Clone();
+            whole.Units = CodeOneUnits.Pixels;
+            whole.Left = whole.Top = whole.Width = whole.Height = 0;
+            CodeOneSize size = GetSize(message, whole);
+            int stride = (int)(((long)size.Width * bitsPerPixel + 31) / 32 * 4);
+            var image = new CodeOneImage
+            {
+                Pixels = new byte[(long)stride * size.Height],
+                Width = size.Width,
+                Height = size.Height,
+                Stride = stride,
+                BitsPerPixel = bitsPerPixel,
+            };
+            Write(message, image.Pixels, size.Width, size.Height, stride, bitsPerPixel, whole);
+            return image;
+        }
+
+        // ---- shared by the overloads ----
+
+        // Per-surface choices that override the settings (a Bitmap's colour rules).
+        internal sealed class SurfaceRules
+        {
+            public int DpiX { get; set; }
+            public int DpiY { get; set; }
+            public uint? ForePixelColor { get; set; }  // colour values as the library takes them
+            public uint? BackPixelColor { get; set; }
+            public byte? MonoPolarity { get; set; }
+        }
+
+        internal static void WriteInto(byte[] message, IntPtr bits, int width, int height, int stride, int bitsPerPixel,
+                                       CodeOneSettings settings, SurfaceRules rules)
+        {
+            if (bitsPerPixel < 0 || bitsPerPixel > ushort.MaxValue) throw new ArgumentOutOfRangeException("bitsPerPixel");
+            var target = NewTarget(rules != null ? rules.DpiX : settings.DpiX, rules != null ? rules.DpiY : settings.DpiY);
+            target.bmWidth = width;
+            target.bmHeight = height;
+            target.bmWidthBytes = stride;
+            target.bmPlanes = 1;
+            target.bmBitsPixel = (ushort)bitsPerPixel;
+            target.bmBits = bits;
+            target.bitOrder = settings.BitOrder;
+            target.monoPolarity = rules != null && rules.MonoPolarity.HasValue ? rules.MonoPolarity.Value : settings.MonoPolarity;
+            using (var data = new PinnedMessage(message))
+            {
+                KvCodeOneOptions options = NewOptions(settings, data);
+                if (rules != null && (rules.ForePixelColor.HasValue || rules.BackPixelColor.HasValue))
+                {
+                    options.flags |= Kv.KV_COLORS;
+                    options.foreColor = rules.ForePixelColor ?? 0x00000000u;
+                    options.backColor = rules.BackPixelColor ?? 0xFFFFFFFFu;
+                }
+                Check("KvCodeOneWrite", KvNative.KvCodeOneWrite(ref target, ref options));
+            }
+        }
+
+        internal static void Check(string operation, int status)
+        {
+            if (status != Kv.KV_OK) throw new CodeOneException(operation, status);
+        }
+
+        static bool IsFormat(int bitsPerPixel)
+        {
+            switch (bitsPerPixel)
+            {
+                case 1: case 4: case 8: case 16: case 24: case 32: return true;
+                default: return false;
+            }
+        }
+
+        static KvCodeOneTarget NewTarget(int dpiX, int dpiY)
+        {
+            var target = new KvCodeOneTarget();
+            target.dpiX = dpiX;
+            target.dpiY = dpiY;
+            target.recordSize = (uint)Marshal.SizeOf(typeof(KvCodeOneTarget));
+            return target;
+        }
+
+        static KvCodeOneOptions NewOptions(CodeOneSettings s, PinnedMessage data)
+        {
+            var options = new KvCodeOneOptions();
+            Check("KvCodeOneWriteInit", KvNative.KvCodeOneWriteInit(ref options, (uint)Marshal.SizeOf(typeof(KvCodeOneOptions))));
+            options.units = (int)s.Units;
+            options.left = s.Left;
+            options.top = s.Top;
+            options.width = s.Width;
+            options.height = s.Height;
+            options.flags = (uint)s.Align;
+            if (s.Program) options.flags |= Kv.KV_PROGRAM;
+            if (s.BytesOnly) options.flags |= Kv.KV_BYTES_ONLY;
+            if (s.Transparent) options.flags |= Kv.KV_TRANSPARENT;
+            if (s.AppendPosition != 0 || s.AppendTotal != 0)
+            {
+                if (s.AppendPosition < 0 || s.AppendPosition > 255 || s.AppendTotal < 0 || s.AppendTotal > 255)
+                    throw new ArgumentOutOfRangeException("settings", "AppendPosition and AppendTotal take 0 to 255");
+                options.flags |= Kv.KV_APPEND;
+                options.append = (uint)s.AppendPosition | ((uint)s.AppendTotal << 8);
+            }
+            if (s.ForeColor.HasValue || s.BackColor.HasValue)
+            {
+                options.flags |= Kv.KV_COLORS;
+                options.foreColor = s.ForeColor ?? 0x00000000u;
+                options.backColor = s.BackColor ?? 0xFFFFFFFFu;
+            }
+            options.moduleSize = s.ModuleSize;
+            options.version = s.Version;
+            options.data = data.Address;
+            options.dataLength = data.Length;
+            return options;
+        }
+
+        // The message pinned for one call. An empty message is passed as a
+        // zero byte with length 0, which the library reads as no bytes.
+        sealed class PinnedMessage : IDisposable
+        {
+            static readonly byte[] Empty = new byte[1];
+            GCHandle handle;
+
+            public PinnedMessage(byte[] message)
+            {
+                if (message == null) throw new ArgumentNullException("message");
+                handle = GCHandle.Alloc(message.Length > 0 ? message : Empty, GCHandleType.Pinned);
+                Length = message.Length;
+            }
+
+            public IntPtr Address { get { return handle.AddrOfPinnedObject(); } }
+            public int Length { get; private set; }
+
+            public void Dispose()
+            {
+                if (handle.IsAllocated) handle.Free();
+            }
+        }
+    }
+}
