@@ -1,0 +1,451 @@
+"""kvcodeone: Code One symbols (versions A to H) from Python.
+
+A pure-Python module over ctypes; it needs only the shared library, which
+it looks for in this order:
+
+1. the path in the environment variable ``KVCODEONE_LIBRARY``;
+2. beside this file (``libkvcodeone.so``, ``kvcodeone.dll``, ``libkvcodeone.dylib``);
+3. on the system's library path.
+
+    >>> import kvcodeone
+    >>> symbol = kvcodeone.write(b"HELLO", module=20, dpi=300, bpp=24)
+    >>> symbol.width, symbol.height, symbol.stride
+    (132, 120, 396)
+    >>> symbol.to_pil().save("hello.png")          # with Pillow installed
+
+The library's own records and operations are here too, under their C
+names (``Options``, ``Target``, ``KvCodeOneWrite`` ...), for hosts that
+translate C code. Calls keep no state and may run on several threads at
+once; ctypes releases the interpreter lock while the library paints.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import sys
+
+__all__ = [
+    "KvCodeOneError", "Pixels", "write", "size", "library_version", "load_library",
+    "Options", "Target", "STATUS_NAMES",
+]
+
+# ---- the constants of kvcodeone.h ----
+
+KV_UNITS_PIXELS = 0
+KV_UNITS_INCH100 = 1
+KV_UNITS_MM = 2
+
+KV_APPEND = 0x0002
+KV_PROGRAM = 0x0004
+KV_ALIGN_RIGHT = 0x0010
+KV_ALIGN_HCENTER = 0x0020
+KV_ALIGN_BOTTOM = 0x0040
+KV_ALIGN_VCENTER = 0x0080
+KV_BYTES_ONLY = 0x0100
+KV_COLORS = 0x0200
+KV_TRANSPARENT = 0x0400
+
+KV_VERSION_AUTO = 0
+
+KV_OK = 0
+KV_ERR_NOOPTIONS = 10
+KV_ERR_NOTARGET = 20
+KV_ERR_WIDTH = 21
+KV_ERR_HEIGHT = 22
+KV_ERR_STRIDE = 23
+KV_ERR_NODATA = 24
+KV_ERR_FORMAT = 25
+KV_ERR_PLANES = 26
+KV_ERR_RESOLUTION = 27
+KV_ERR_BITMAP = 32
+KV_ERR_VERSION = 41
+KV_ERR_FITX = 44
+KV_ERR_FITY = 45
+KV_ERR_TOOLONG = 47
+KV_ERR_APPEND = 53
+KV_ERR_MEMORY = 92
+
+STATUS_NAMES = {
+    value: name for name, value in globals().items()
+    if name == "KV_OK" or name.startswith("KV_ERR_")
+}
+
+_STATUS_TEXT = {
+    KV_OK: "success",
+    KV_ERR_NOOPTIONS: "no options record",
+    KV_ERR_NOTARGET: "no target record",
+    KV_ERR_WIDTH: "the surface has no width",
+    KV_ERR_HEIGHT: "the surface has no rows",
+    KV_ERR_STRIDE: "the surface has no stride",
+    KV_ERR_NODATA: "no message, or a bad message length",
+    KV_ERR_FORMAT: "bits per pixel not 1, 4, 8, 16, 24 or 32",
+    KV_ERR_PLANES: "the surface does not have one plane",
+    KV_ERR_RESOLUTION: "inches or millimetres without a resolution",
+    KV_ERR_BITMAP: "the bitmap or DIB header is missing or unreadable",
+    KV_ERR_VERSION: "version neither automatic nor 3 to 10 (A to H)",
+    KV_ERR_FITX: "the symbol does not fit across the box",
+    KV_ERR_FITY: "the symbol does not fit down the box",
+    KV_ERR_TOOLONG: "the message is too long for the version",
+    KV_ERR_APPEND: "structured-append position or total out of range",
+    KV_ERR_MEMORY: "no pixel memory, or it cannot be locked or allocated",
+}
+
+
+class KvCodeOneError(Exception):
+    """A status other than KV_OK: ``status`` is the number, ``name`` its name in the header."""
+
+    def __init__(self, operation, status):
+        self.operation = operation
+        self.status = status
+        self.name = STATUS_NAMES.get(status, "status %d" % status)
+        super().__init__("%s returned %s (%d): %s" % (
+            operation, self.name, status, _STATUS_TEXT.get(status, "unknown status")))
+
+
+# ---- the records ----
+
+class Options(ctypes.Structure):
+    """KvCodeOneOptions: 64 bytes with 4-byte pointers, the native layout with 8-byte ones."""
+    _fields_ = [
+        ("size", ctypes.c_uint32),
+        ("units", ctypes.c_int32),
+        ("left", ctypes.c_int32),
+        ("top", ctypes.c_int32),
+        ("width", ctypes.c_int32),
+        ("height", ctypes.c_int32),
+        ("flags", ctypes.c_uint32),
+        ("data", ctypes.c_void_p),
+        ("dataHandle", ctypes.c_void_p),
+        ("moduleSize", ctypes.c_int32),
+        ("moduleHeight", ctypes.c_int32),
+        ("dataLength", ctypes.c_int32),
+        ("version", ctypes.c_int32),
+        ("append", ctypes.c_uint32),
+        ("foreColor", ctypes.c_uint32),
+        ("backColor", ctypes.c_uint32),
+    ]
+
+
+class Target(ctypes.Structure):
+    """KvCodeOneTarget: 48 bytes with 4-byte pointers, the native layout with 8-byte ones."""
+    _fields_ = [
+        ("bmType", ctypes.c_int32),
+        ("bmWidth", ctypes.c_int32),
+        ("bmHeight", ctypes.c_int32),
+        ("bmWidthBytes", ctypes.c_int32),
+        ("bmPlanes", ctypes.c_uint16),
+        ("bmBitsPixel", ctypes.c_uint16),
+        ("bmBits", ctypes.c_void_p),
+        ("rowCount", ctypes.c_int32),
+        ("dpiX", ctypes.c_int32),
+        ("dpiY", ctypes.c_int32),
+        ("recordSize", ctypes.c_uint32),
+        ("bitsHandle", ctypes.c_void_p),
+        ("bitOrder", ctypes.c_uint8),
+        ("monoPolarity", ctypes.c_uint8),
+        ("reserved", ctypes.c_uint8 * 2),
+    ]
+
+
+# ---- finding and declaring the library ----
+
+def _library_names():
+    if sys.platform == "win32":
+        return ["kvcodeone.dll"]
+    if sys.platform == "darwin":
+        return ["libkvcodeone.dylib", "libkvcodeone.2.dylib"]
+    return ["libkvcodeone.so", "libkvcodeone.so.2"]
+
+
+def _declare(lib):
+    opts, tgt = ctypes.POINTER(Options), ctypes.POINTER(Target)
+    signatures = {
+        "KvCodeOneWriteGetVersion": (ctypes.c_uint32, []),
+        "KvCodeOneWriteInit": (ctypes.c_int32, [opts, ctypes.c_uint32]),
+        "KvCodeOneWrite": (ctypes.c_int32, [tgt, opts]),
+        "KvCodeOneWriteBitmap": (ctypes.c_int32, [tgt, opts, ctypes.c_void_p]),
+        "KvCodeOneWriteDIB": (ctypes.c_int32, [tgt, opts, ctypes.c_void_p]),
+        "KvCodeOneWriteGetSize": (ctypes.c_int32, [tgt, opts]),
+    }
+    for name, (restype, argtypes) in signatures.items():
+        function = getattr(lib, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    return lib
+
+
+def load_library(path=None):
+    """Loads the library: from path, or where the module's docstring says."""
+    # The 32-bit Windows DLL uses stdcall; everywhere else there is one convention.
+    loader = ctypes.WinDLL if sys.platform == "win32" else ctypes.CDLL
+    if path is None:
+        path = os.environ.get("KVCODEONE_LIBRARY") or None
+    if path is not None:
+        return _declare(loader(path))
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name in _library_names():
+        candidate = os.path.join(here, name)
+        if os.path.exists(candidate):
+            return _declare(loader(candidate))
+    tried = []
+    for name in _library_names() + [ctypes.util.find_library("kvcodeone")]:
+        if not name:
+            continue
+        try:
+            return _declare(loader(name))
+        except OSError as error:
+            tried.append(str(error))
+    raise OSError("kvcodeone: the shared library was not found (set KVCODEONE_LIBRARY "
+                  "to its path, or put it beside kvcodeone.py): " + "; ".join(tried))
+
+
+_lib = None
+
+
+def _library():
+    global _lib
+    if _lib is None:
+        _lib = load_library()
+    return _lib
+
+
+def __getattr__(name):
+    # The raw operations under their C names: kvcodeone.KvCodeOneWrite(...).
+    if name.startswith("KvCodeOneWrite"):
+        return getattr(_library(), name)
+    raise AttributeError("module 'kvcodeone' has no attribute %r" % name)
+
+
+def library_version():
+    """The library's version as (major, minor)."""
+    value = _library().KvCodeOneWriteGetVersion()
+    return value >> 16, value & 0xFFFF
+
+
+# ---- the Pythonic face ----
+
+_FORMATS = (1, 4, 8, 16, 24, 32)
+_UNITS = {"pixels": KV_UNITS_PIXELS, "px": KV_UNITS_PIXELS, "inch100": KV_UNITS_INCH100,
+          "mm": KV_UNITS_MM}
+_ALIGN = {"left": 0, "right": KV_ALIGN_RIGHT, "center": KV_ALIGN_HCENTER | KV_ALIGN_VCENTER,
+          "hcenter": KV_ALIGN_HCENTER, "top": 0, "bottom": KV_ALIGN_BOTTOM,
+          "vcenter": KV_ALIGN_VCENTER}
+
+
+def _version_number(version):
+    if version is None:
+        return KV_VERSION_AUTO
+    if isinstance(version, str):
+        letter = version.strip().upper()
+        if len(letter) != 1 or not "A" <= letter <= "H":
+            raise ValueError("Code One versions are A to H, not %r" % version)
+        return 3 + ord(letter) - ord("A")
+    return int(version)  # 3 to 10, or anything else for the library to refuse
+
+
+def _message(data):
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    elif not isinstance(data, (bytes, bytearray, memoryview)):
+        raise TypeError("data must be bytes or str, not %s" % type(data).__name__)
+    data = bytes(data)
+    # An empty message is a zero byte with length 0, which the library reads as no bytes.
+    return ctypes.create_string_buffer(data, max(len(data), 1)), len(data)
+
+
+def _color(value, bpp):
+    """A colour as the library takes it for a surface of bpp bits per pixel."""
+    if isinstance(value, int):
+        return value & 0xFFFFFFFF  # the library's own 0x00BBGGRR value, as it stands
+    r, g, b = (int(c) & 0xFF for c in value)
+    if bpp == 16:
+        # Stored as the value's low 16 bits: 5-6-5.
+        return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
+    if bpp == 32:
+        # Stored unchanged: 0xAARRGGBB gives the bytes B, G, R and an opaque A.
+        return 0xFF000000 | (r << 16) | (g << 8) | b
+    return r | (g << 8) | (b << 16)
+
+
+def _options(data, version, module, units, left, top, box_width, box_height, align, flags,
+             append, program, bytes_only, transparent, fore, back, bpp):
+    buffer, length = _message(data)
+    options = Options()
+    status = _library().KvCodeOneWriteInit(ctypes.byref(options), ctypes.sizeof(options))
+    if status != KV_OK:
+        raise KvCodeOneError("KvCodeOneWriteInit", status)
+    options.units = _UNITS[units] if isinstance(units, str) else int(units)
+    options.left, options.top = left, top
+    options.width, options.height = box_width, box_height
+    options.flags = flags
+    for word in (align or "").replace(",", " ").split():
+        options.flags |= _ALIGN[word]
+    if program:
+        options.flags |= KV_PROGRAM
+    if bytes_only:
+        options.flags |= KV_BYTES_ONLY
+    if transparent:
+        options.flags |= KV_TRANSPARENT
+    if append is not None:
+        position, total = append
+        if not (0 <= position <= 255 and 0 <= total <= 255):
+            raise ValueError("append takes (position, total), each 0 to 255")
+        options.flags |= KV_APPEND
+        options.append = position | (total << 8)
+    if fore is not None or back is not None:
+        options.flags |= KV_COLORS
+        options.foreColor = _color(fore if fore is not None else (0, 0, 0), bpp)
+        options.backColor = _color(back if back is not None else (255, 255, 255), bpp)
+    elif bpp == 32:
+        # Opaque black and white rather than the library's black with a zero top byte.
+        options.flags |= KV_COLORS
+        options.foreColor, options.backColor = _color((0, 0, 0), 32), _color((255, 255, 255), 32)
+    options.moduleSize = module
+    options.version = _version_number(version)
+    options.data = ctypes.cast(buffer, ctypes.c_void_p)
+    options.dataLength = length
+    return options, buffer
+
+
+def size(data, version=None, module=0, dpi=300, dpi_y=0, units="pixels", **settings):
+    """The symbol's (width, height), quiet zone included, in units: "pixels", "inch100" or "mm".
+
+    Takes the message and the same settings as write()."""
+    options, keep = _options(data, version, module, units, 0, 0, 0, 0, None,
+                             settings.pop("flags", 0), settings.pop("append", None),
+                             settings.pop("program", False), settings.pop("bytes_only", False),
+                             False, None, None, 0)
+    if settings:
+        raise TypeError("size() got unexpected settings: " + ", ".join(sorted(settings)))
+    target = Target(dpiX=dpi, dpiY=dpi_y, recordSize=ctypes.sizeof(Target))
+    status = _library().KvCodeOneWriteGetSize(ctypes.byref(target), ctypes.byref(options))
+    del keep
+    if status != KV_OK:
+        raise KvCodeOneError("KvCodeOneWriteGetSize", status)
+    return options.width, options.height
+
+
+class Pixels:
+    """A painted surface: ``data`` (a bytearray of height rows, stride bytes apart, top row
+    first), ``width``, ``height``, ``stride``, ``bpp`` and ``bit_order``.
+
+    Pixel layouts: 1 and 4 bits per pixel leftmost in the high bits (``bit_order`` 0) or the
+    low bits (1); 1-bit dark modules are 1 bits (``mono_polarity`` 0) or 0 bits; 4 and 8 bits
+    are indices into the library's default 16- and 256-colour palettes (``palette()``); 16
+    bits 5-6-5; 24 bits blue, green, red; 32 bits blue, green, red, alpha."""
+
+    def __init__(self, data, width, height, stride, bpp, bit_order=0, mono_polarity=0):
+        self.data = data
+        self.width = width
+        self.height = height
+        self.stride = stride
+        self.bpp = bpp
+        self.bit_order = bit_order
+        self.mono_polarity = mono_polarity
+
+    def __repr__(self):
+        return "<kvcodeone.Pixels %dx%d, %d bpp, stride %d>" % (
+            self.width, self.height, self.bpp, self.stride)
+
+    def pixel(self, x, y):
+        """The pixel value at (x, y)."""
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError("pixel (%d, %d) outside %dx%d" % (x, y, self.width, self.height))
+        row = y * self.stride
+        if self.bpp in (1, 4):
+            per_byte = 8 // self.bpp
+            byte = self.data[row + x // per_byte]
+            slot = x % per_byte if self.bit_order else per_byte - 1 - x % per_byte
+            return (byte >> (slot * self.bpp)) & ((1 << self.bpp) - 1)
+        size = self.bpp // 8
+        return int.from_bytes(self.data[row + x * size:row + x * size + size], "little")
+
+    def palette(self):
+        """The (r, g, b) colours of the pixel values at 1, 4 and 8 bits per pixel."""
+        if self.bpp == 1:
+            dark, light = (0, 0, 0), (255, 255, 255)
+            return [light, dark] if self.mono_polarity == 0 else [dark, light]
+        if self.bpp == 4:
+            return list(_PALETTE16)
+        if self.bpp == 8:
+            return [(_LEVELS8[i >> 5], _LEVELS8[(i >> 2) & 7], _LEVELS4[i & 3]) for i in range(256)]
+        raise ValueError("no palette at %d bits per pixel" % self.bpp)
+
+    def to_pil(self):
+        """The pixels as a PIL.Image (needs Pillow): mode "1", "P", "RGB" or "RGBA"."""
+        from PIL import Image
+        size = (self.width, self.height)
+        data = bytes(self.data)
+        if self.bpp == 1:
+            rawmode = ("1" if self.mono_polarity else "1;I") + (";R" if self.bit_order else "")
+            return Image.frombuffer("1", size, data, "raw", rawmode, self.stride, 1)
+        if self.bpp in (4, 8):
+            if self.bpp == 4 and self.bit_order:
+                data = bytes(((b & 0x0F) << 4) | (b >> 4) for b in data)
+            image = Image.frombuffer("P", size, data, "raw", "P;4" if self.bpp == 4 else "P",
+                                     self.stride, 1)
+            image.putpalette([c for rgb in self.palette() for c in rgb])
+            return image
+        if self.bpp == 16:
+            return Image.frombuffer("RGB", size, data, "raw", "BGR;16", self.stride, 1)
+        if self.bpp == 24:
+            return Image.frombuffer("RGB", size, data, "raw", "BGR", self.stride, 1)
+        return Image.frombuffer("RGBA", size, data, "raw", "BGRA", self.stride, 1)
+
+
+_PALETTE16 = (
+    (0x00, 0x00, 0x00), (0x80, 0x00, 0x00), (0x00, 0x80, 0x00), (0x80, 0x80, 0x00),
+    (0x00, 0x00, 0x80), (0x80, 0x00, 0x80), (0x00, 0x80, 0x80), (0xC0, 0xC0, 0xC0),
+    (0x80, 0x80, 0x80), (0xFF, 0x00, 0x00), (0x00, 0xFF, 0x00), (0xFF, 0xFF, 0x00),
+    (0x00, 0x00, 0xFF), (0xFF, 0x00, 0xFF), (0x00, 0xFF, 0xFF), (0xFF, 0xFF, 0xFF),
+)
+_LEVELS8 = (0x00, 0x20, 0x40, 0x60, 0x80, 0xA0, 0xC0, 0xFF)
+_LEVELS4 = (0x00, 0x40, 0x80, 0xFF)
+
+
+def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None, height=None,
+          left=0, top=0, box_width=0, box_height=0, units="pixels", align=None, flags=0,
+          append=None, program=False, bytes_only=False, fore=None, back=None,
+          transparent=False, bit_order=0, mono_polarity=0):
+    """Paints the message (bytes, or str as UTF-8) and returns its Pixels.
+
+    version: None (the smallest that holds the message), "A" to "H", or 3 to 10.
+    module: module width in thousandths of an inch at dpi (modules are at least 5 pixels).
+    bpp: 1, 4, 8, 16, 24 or 32 bits per pixel.
+    width, height: the surface in pixels; by default exactly the symbol.
+    left, top, box_width, box_height, units: the placement box on the surface (0: up to
+        its edge), in "pixels", "inch100" or "mm"; align: words among "left", "right",
+        "hcenter", "top", "bottom", "vcenter" and "center".
+    append: (position, total) for structured append; program: the reader-programming
+        marker; bytes_only: the whole message in Byte mode; flags: more KV_ flags.
+    fore, back: (r, g, b) colours, or the library's 0x00BBGGRR values as they stand;
+        transparent: light areas left as they were (zero bytes).
+    bit_order, mono_polarity: see Pixels.
+
+    Raises KvCodeOneError (with .status and .name) when the library refuses."""
+    if bpp not in _FORMATS:
+        raise ValueError("bpp must be one of 1, 4, 8, 16, 24, 32, not %r" % (bpp,))
+    if width is None or height is None:
+        w, h = size(data, version, module, dpi, dpi_y, "pixels", flags=flags, append=append,
+                    program=program, bytes_only=bytes_only)
+        width = w if width is None else width
+        height = h if height is None else height
+    if width < 0 or height < 0:
+        raise ValueError("width and height must not be negative")
+    stride = (width * bpp + 31) // 32 * 4
+    pixels = bytearray(stride * height)
+    options, keep = _options(data, version, module, units, left, top, box_width, box_height,
+                             align, flags, append, program, bytes_only, transparent, fore, back,
+                             bpp)
+    # An empty surface still gets memory, one byte that is never painted: the library
+    # refuses no width or no rows, but only after it has looked for the pixels.
+    buffer = (ctypes.c_uint8 * len(pixels)).from_buffer(pixels) if pixels else (ctypes.c_uint8 * 1)()
+    target = Target(bmWidth=width, bmHeight=height, bmWidthBytes=stride, bmPlanes=1,
+                    bmBitsPixel=bpp, bmBits=ctypes.cast(buffer, ctypes.c_void_p),
+                    dpiX=dpi, dpiY=dpi_y, recordSize=ctypes.sizeof(Target),
+                    bitOrder=bit_order, monoPolarity=mono_polarity)
+    status = _library().KvCodeOneWrite(ctypes.byref(target), ctypes.byref(options))
+    del buffer, keep
+    if status != KV_OK:
+        raise KvCodeOneError("KvCodeOneWrite", status)
+    return Pixels(pixels, width, height, stride, bpp, bit_order, mono_polarity)
