@@ -41,6 +41,7 @@ namespace KvCodeOne.Tests
             runner.Add("Wrapper.CallersBufferWithBoxAndStride", CallersBufferWithBoxAndStride);
             runner.Add("Wrapper.BufferTooSmallIsRefused", BufferTooSmallIsRefused);
             runner.Add("Wrapper.ColoursReachThePixels", ColoursReachThePixels);
+            runner.Add("Readme.Example", ReadmeExampleReadsBack);
             AddDrawingTests(runner);
             return runner.Run();
         }
@@ -357,6 +358,20 @@ namespace KvCodeOne.Tests
             Expect.Throws<ArgumentException>(() => CodeOne.Write(Hello, pixels, 100, 99, 100, 8, null, 1), "offset pushes past the end");
             Expect.Throws<ArgumentOutOfRangeException>(() => CodeOne.Write(Hello, pixels, -1, 99, 100, 8), "negative width");
             Expect.True(pixels.All(b => b == 0), "nothing painted");
+        }
+
+        // The README's example, compiled from README.md as it stands.
+        static void ReadmeExampleReadsBack()
+        {
+            byte[] pixels;
+            CodeOneSize size;
+            int stride;
+            ReadmeExample.Run(out pixels, out size, out stride);
+            Expect.Equal(new CodeOneSize(132, 120), size, "size");
+            ReadBack read = Helper.Read(pixels, size.Width, size.Height, stride, 24);
+            Expect.Equal(0, read.Status, "read");
+            Expect.Bytes(Hello, read.Message, "message");
+            Expect.Equal(6, read.Info.moduleSize, "module size");
         }
 
         static void ColoursReachThePixels()
