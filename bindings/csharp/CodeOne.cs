@@ -225,6 +225,77 @@ namespace KvCodeOne
             WriteInto(message, bits, width, height, stride, bitsPerPixel, settings ?? new CodeOneSettings(), null);
         }
 
+        /// <summary>Paints the symbol into a packed DIB: a BITMAPINFOHEADER (or BITMAPCOREHEADER), its
+        /// colour table and its rows, in one array from offset on (the layout of CF_DIB clipboard data
+        /// and of a .bmp file after its 14-byte file header). The DIB's own colour table decides the
+        /// pixel values of indexed formats; the resolution is the settings'.</summary>
+        public static void WriteDib(byte[] message, byte[] dib, CodeOneSettings settings = null, int offset = 0)
+        {
+            if (dib == null) throw new ArgumentNullException("dib");
+            if (offset < 0 || offset > dib.Length - 4) throw new ArgumentOutOfRangeException("offset");
+            settings = settings ?? new CodeOneSettings();
+            long pixelsAt = DibPixelOffset(dib, offset);
+            var handle = GCHandle.Alloc(dib, GCHandleType.Pinned);
+            try
+            {
+                long start = handle.AddrOfPinnedObject().ToInt64();
+                var target = NewTarget(settings.DpiX, settings.DpiY);
+                target.bmBits = pixelsAt >= 0 ? new IntPtr(start + pixelsAt) : IntPtr.Zero;
+                target.bitOrder = settings.BitOrder;
+                using (var data = new PinnedMessage(message))
+                {
+                    KvCodeOneOptions options = NewOptions(settings, data);
+                    Check("KvCodeOneWriteDIB", KvNative.KvCodeOneWriteDIB(ref target, ref options, new IntPtr(start + offset)));
+                }
+            }
+            finally
+            {
+                handle.Free();
+            }
+        }
+
+        // Where the rows of the packed DIB at offset begin, after making sure that its header,
+        // colour table and rows lie inside the array; -1 for a header the library refuses
+        // before it reads further (another header size, a bit count it does not take).
+        static long DibPixelOffset(byte[] dib, int offset)
+        {
+            uint headerSize = BitConverter.ToUInt32(dib, offset);
+            long width, height, bitCount, entries, entrySize, masks = 0;
+            if (headerSize == 40)
+            {
+                if (offset + 40L > dib.Length) throw new ArgumentException("dib is shorter than its header", "dib");
+                width = Math.Abs((long)BitConverter.ToInt32(dib, offset + 4));
+                height = Math.Abs((long)BitConverter.ToInt32(dib, offset + 8));
+                bitCount = BitConverter.ToUInt16(dib, offset + 14);
+                uint compression = BitConverter.ToUInt32(dib, offset + 16);
+                uint used = BitConverter.ToUInt32(dib, offset + 32);
+                entries = bitCount <= 8 ? 1L << (int)bitCount : 0;
+                if (used != 0 && used < entries) entries = used;
+                entrySize = 4;
+                if (compression == 3 && (bitCount == 16 || bitCount == 32)) masks = 12;  // BI_BITFIELDS
+            }
+            else if (headerSize == 12)
+            {
+                if (offset + 12L > dib.Length) throw new ArgumentException("dib is shorter than its header", "dib");
+                width = BitConverter.ToUInt16(dib, offset + 4);
+                height = BitConverter.ToUInt16(dib, offset + 6);
+                bitCount = BitConverter.ToUInt16(dib, offset + 10);
+                entries = bitCount <= 8 ? 1L << (int)bitCount : 0;
+                entrySize = 3;
+            }
+            else
+            {
+                return -1;
+            }
+            if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+                return -1;
+            long rows = offset + headerSize + masks + entries * entrySize;
+            long rowBytes = (width * bitCount + 31) / 32 * 4;
+            if (rows + rowBytes * height > dib.Length)
+                throw new ArgumentException("dib is shorter than its header, colour table and rows", "dib");
+            return rows;
+        }
+
         /// <summary>Paints the symbol into a new buffer of exactly its size (pixel units, the box ignored).</summary>
         public static CodeOneImage Paint(byte[] message, int bitsPerPixel = 24, CodeOneSettings settings = null)
         {

@@ -42,6 +42,7 @@ namespace KvCodeOne.Tests
             runner.Add("Wrapper.BufferTooSmallIsRefused", BufferTooSmallIsRefused);
             runner.Add("Wrapper.ColoursReachThePixels", ColoursReachThePixels);
             runner.Add("Readme.Example", ReadmeExampleReadsBack);
+            AddDibTests(runner);
             AddDrawingTests(runner);
             return runner.Run();
         }
