@@ -42,6 +42,8 @@ namespace KvCodeOne.Tests
             runner.Add("Wrapper.BufferTooSmallIsRefused", BufferTooSmallIsRefused);
             runner.Add("Wrapper.ColoursReachThePixels", ColoursReachThePixels);
             runner.Add("Readme.Example", ReadmeExampleReadsBack);
+            string bmp = Environment.GetEnvironmentVariable("KVCODEONE_EXAMPLE_BMP");
+            if (!string.IsNullOrEmpty(bmp)) runner.Add("Example.BmpReadsBack", () => ExampleBmpReadsBack(bmp));
             AddDibTests(runner);
             AddDrawingTests(runner);
             return runner.Run();
@@ -373,6 +375,21 @@ namespace KvCodeOne.Tests
             Expect.Equal(0, read.Status, "read");
             Expect.Bytes(Hello, read.Message, "message");
             Expect.Equal(6, read.Info.moduleSize, "module size");
+        }
+
+        // The .bmp file the example program wrote for "HELLO": a bottom-up 24-bit DIB.
+        static void ExampleBmpReadsBack(string path)
+        {
+            byte[] file = File.ReadAllBytes(path);
+            Expect.Equal("BM", Encoding.ASCII.GetString(file, 0, 2), "signature");
+            Expect.Equal(file.Length, BitConverter.ToInt32(file, 2), "file size");
+            int pixelsAt = BitConverter.ToInt32(file, 10), width = BitConverter.ToInt32(file, 18), height = BitConverter.ToInt32(file, 22);
+            Expect.Equal(24, (int)BitConverter.ToUInt16(file, 28), "bits per pixel");
+            int stride = (width * 3 + 3) / 4 * 4;
+            Expect.Equal(pixelsAt + stride * height, file.Length, "rows");
+            ReadBack read = Helper.Read(file, width, height, -stride, 24, 0, pixelsAt + (height - 1) * stride);
+            Expect.Equal(0, read.Status, "read");
+            Expect.Bytes(Hello, read.Message, "message");
         }
 
         static void ColoursReachThePixels()

@@ -1,5 +1,5 @@
-"""The README's Python example, run as it stands: it prints what its comments say and
-saves a symbol that reads back to its message."""
+"""The README's Python example and the module's own, run as they stand: they print what
+they say and save a symbol that reads back to its message."""
 
 import contextlib
 import io
@@ -35,3 +35,14 @@ def test_readme_example(helper, tmp_path, monkeypatch):
         rgb = image.convert("RGB")
         status, read, _ = helper.read(rgb.tobytes(), rgb.width, rgb.height, rgb.width * 3, 24)
     assert status == 0 and read == b"HELLO"
+
+
+def test_module_docstring_example(tmp_path, monkeypatch):
+    import doctest
+
+    import kvcodeone
+
+    monkeypatch.chdir(tmp_path)
+    result = doctest.testmod(kvcodeone, raise_on_error=False)
+    assert result.attempted >= 3 and result.failed == 0
+    assert (tmp_path / "hello.png").exists()
