@@ -19,6 +19,10 @@
  *   KvCodeOneOptions is 64 bytes and KvCodeOneTarget 48 bytes in their 32-bit
  *   layout; with 8-byte pointers the fields from data and from bmBits on move.
  *   Fill options with KvCodeOneWriteInit(&options, sizeof options) first.
+ *   The library reads no byte of the options beyond the size the host puts
+ *   in its size field: a field that size does not wholly hold counts as its
+ *   default, the value KvCodeOneWriteInit writes (so a record too short for
+ *   data and dataHandle has no message, KV_ERR_NODATA).
  */
 #ifndef KVCODEONE_H
 #define KVCODEONE_H
@@ -79,20 +83,22 @@ extern "C" {
 #define KV_OK 0
 #define KV_ERR_NOOPTIONS 10  /* no options record */
 #define KV_ERR_NOTARGET 20   /* no target record (tested first) */
-#define KV_ERR_WIDTH 21      /* bmWidth is 0 */
-#define KV_ERR_HEIGHT 22     /* bmHeight and rowCount are both 0 */
-#define KV_ERR_STRIDE 23     /* bmWidthBytes is 0 */
+#define KV_ERR_WIDTH 21      /* bmWidth is 0 or negative */
+#define KV_ERR_HEIGHT 22     /* the rows (bmHeight, or rowCount when it is 0) are 0 or negative */
+#define KV_ERR_STRIDE 23     /* bmWidthBytes is 0, or too narrow for bmWidth pixels */
 #define KV_ERR_NODATA 24     /* no message, its handle cannot be locked, or a bad dataLength */
 #define KV_ERR_FORMAT 25     /* bits per pixel not 1, 4, 8, 16, 24 or 32 (DIB: not allowed for its header) */
 #define KV_ERR_PLANES 26     /* bmPlanes is not 1 */
-#define KV_ERR_RESOLUTION 27 /* units 1 or 2 with dpiX 0 */
+#define KV_ERR_RESOLUTION 27 /* units 1 or 2 with dpiX 0 or negative, or dpiY negative */
 #define KV_ERR_BITMAP 32     /* bitmap handle or DIB header missing, unreadable or too large */
 #define KV_ERR_VERSION 41    /* version neither 0 nor 3 to 10 */
-#define KV_ERR_FITX 44       /* box starts right of the surface, or symbol wider than the box */
+#define KV_ERR_FITX 44       /* box starts right of the surface, or symbol wider than the box
+                              * (as any module too large to compute in 32 bits is) */
 #define KV_ERR_FITY 45       /* box starts below the surface, or symbol taller than the box */
 #define KV_ERR_TOOLONG 47    /* message needs more data codewords than the version holds */
 #define KV_ERR_APPEND 53     /* structured-append position or total out of range */
-#define KV_ERR_MEMORY 92     /* no pixel memory, or it cannot be locked or allocated */
+#define KV_ERR_MEMORY 92     /* no pixel memory, it cannot be locked or allocated, or the
+                              * bitsHandle block is smaller than the rows it must hold */
 
 /* What to write and where: 64 bytes in the 32-bit layout. */
 typedef struct KvCodeOneOptions {
@@ -120,7 +126,9 @@ typedef struct KvCodeOneTarget {
     LONG bmType;         /*  0: not examined */
     LONG bmWidth;        /*  4: width in pixels */
     LONG bmHeight;       /*  8: rows; 0 = take rowCount */
-    LONG bmWidthBytes;   /* 12: stride in bytes */
+    LONG bmWidthBytes;   /* 12: stride in bytes; at least the bytes of bmWidth pixels. With the
+                          *     pixels in bitsHandle, a negative stride stores the rows
+                          *     bottom-up in the block: the top row is the last one in it */
     WORD bmPlanes;       /* 16: must be 1 */
     WORD bmBitsPixel;    /* 18: 1, 4, 8, 16, 24 or 32 */
     LPVOID bmBits;       /* 20: first byte of the top row */
@@ -128,7 +136,8 @@ typedef struct KvCodeOneTarget {
     LONG dpiX;           /* 28: horizontal resolution, dots per inch */
     LONG dpiY;           /* 32: vertical resolution; 0 = dpiX */
     DWORD recordSize;    /* 36: 48; not examined */
-    HGLOBAL bitsHandle;  /* 40: the pixels when bmBits is NULL */
+    HGLOBAL bitsHandle;  /* 40: the pixels when bmBits is NULL; the block holds every row:
+                          *     (rows - 1) * |stride| bytes and the bytes of one row */
     BYTE bitOrder;       /* 44: 1 and 4 bpp: 0 leftmost pixel in the high bits, 1 in the low */
     BYTE monoPolarity;   /* 45: KvCodeOneWrite at 1 bpp: 0 dark = 1 bits, else dark = 0 bits */
     BYTE reserved[2];    /* 46: not examined */
@@ -181,7 +190,10 @@ KV_EXPORT LONG KV_API KvCodeOneWriteDIB(const KvCodeOneTarget *target, const KvC
                                         const void *header);
 
 /* Writes the symbol's size, quiet zone included, into width and height of
- * the options, in their units. Paints nothing; the target gives dpiX, dpiY. */
+ * the options, in their units. Paints nothing; the target gives dpiX, dpiY.
+ * Writes only where the options' size reaches: a record too short to hold
+ * width and height holds no message either, so the query returns
+ * KV_ERR_NODATA for it and writes nothing. */
 KV_EXPORT LONG KV_API KvCodeOneWriteGetSize(const KvCodeOneTarget *target, KvCodeOneOptions *options);
 
 #ifdef __cplusplus

@@ -8,6 +8,7 @@
 #include "src/api/adapters.h"
 #include "src/api/call_context.h"
 #include "src/api/colors.h"
+#include "src/api/options.h"
 #include "src/api/pipeline.h"
 #include "src/api/validate.h"
 
@@ -95,9 +96,13 @@ KV_EXPORT LONG KV_API KvCodeOneWriteGetSize(const KvCodeOneTarget* target, KvCod
     if (status == KV_OK) {
         int32_t width = 0;
         int32_t height = 0;
-        SymbolSizeInUnits(ctx, options->units, width, height);
-        options->width = width;
-        options->height = height;
+        SymbolSizeInUnits(ctx, CoveredOptions(*options).units, width, height);
+        // A record too short for width and height holds no message either,
+        // so validation has refused it; the answer still goes only where the
+        // record reaches.
+        static_assert(offsetof(KvCodeOneOptions, data) >= offsetof(KvCodeOneOptions, height) + sizeof(LONG));
+        if (OptionsCover(options->size, offsetof(KvCodeOneOptions, width), sizeof(LONG))) options->width = width;
+        if (OptionsCover(options->size, offsetof(KvCodeOneOptions, height), sizeof(LONG))) options->height = height;
     }
     ReleaseHandles(ctx);
     return status;

@@ -1,14 +1,19 @@
 #include "src/api/validate.h"
 
 #include <cstddef>
+#include <cstdint>
 
+#include "src/api/options.h"
 #include "src/api/scaling.h"
 
 namespace kvcodeone {
 namespace {
 
 constexpr uint32_t kForeColorOffset = offsetof(KvCodeOneOptions, foreColor);
-constexpr uint32_t kBackColorOffset = offsetof(KvCodeOneOptions, backColor);
+
+// The module of a size too large to compute: wider than any surface, so that
+// the fit refuses it as it refuses any symbol too wide.
+constexpr int32_t kModuleTooLarge = INT32_MAX;
 
 // Position and total ranges of structured append.
 int32_t CheckAppend(uint32_t append) {
@@ -35,16 +40,29 @@ uint32_t AlignOffset(uint32_t room, bool toEnd, bool centred) {
     return 0;
 }
 
+// Module size in pixels: moduleSize thousandths of an inch at dpiX, at least
+// 5. A product that MulDiv cannot hold and that is positive is a module too
+// large to compute; a negative one, like any negative size, is raised to 5.
+int32_t ModulePixels(int32_t moduleSize, int32_t dpiX) {
+    const int32_t pixels = MulDiv(moduleSize, dpiX, 1000);
+    if (pixels == -1 && int64_t{moduleSize} * dpiX > 0) return kModuleTooLarge;
+    return pixels < 5 ? 5 : pixels;
+}
+
 }  // namespace
 
-int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* options) {
+int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* hostOptions) {
     ctx.lockedBitsHandle = nullptr;
     ctx.lockedDataHandle = nullptr;
-    if (!options) return KV_ERR_NOOPTIONS;
+    if (!hostOptions) return KV_ERR_NOOPTIONS;
+    // Nothing beyond the bytes the host says it provides is read.
+    const KvCodeOneOptions copy = CoveredOptions(*hostOptions);
+    const KvCodeOneOptions* options = &copy;
 
     const KvCodeOneTarget& t = ctx.workTarget;
+    const int32_t rows = t.bmHeight != 0 ? t.bmHeight : t.rowCount;
     ctx.surfaceWidth = static_cast<uint32_t>(t.bmWidth);
-    ctx.surfaceHeight = static_cast<uint32_t>(t.bmHeight != 0 ? t.bmHeight : t.rowCount);
+    ctx.surfaceHeight = static_cast<uint32_t>(rows);
     ctx.stride = t.bmWidthBytes;
 
     ctx.bits = static_cast<uint8_t*>(t.bmBits);
@@ -60,8 +78,10 @@ int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* options) {
     ctx.bitsPerPixel = t.bmBitsPixel;
     ctx.bitOrder = t.bitOrder;
 
-    if (ctx.surfaceWidth == 0) return KV_ERR_WIDTH;
-    if (ctx.surfaceHeight == 0) return KV_ERR_HEIGHT;
+    // No surface has a negative size: refused like a zero one, rather than
+    // taken as a huge one that nothing is painted into.
+    if (t.bmWidth <= 0) return KV_ERR_WIDTH;
+    if (rows <= 0) return KV_ERR_HEIGHT;
     if (ctx.stride == 0) return KV_ERR_STRIDE;
 
     switch (ctx.bitsPerPixel) {
@@ -69,6 +89,21 @@ int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* options) {
         default: return KV_ERR_FORMAT;
     }
     if (t.bmPlanes != 1) return KV_ERR_PLANES;
+
+    // A row must hold bmWidth pixels, or the symbol would be painted clipped
+    // or not at all while the call reports success.
+    const uint64_t rowBytes = ctx.stride < 0 ? 0 - uint64_t(int64_t{ctx.stride}) : uint64_t(ctx.stride);
+    const uint64_t pixelBits = uint64_t(ctx.surfaceWidth) * ctx.bitsPerPixel;
+    if (rowBytes * 8 < pixelBits) return KV_ERR_STRIDE;
+
+    // Pixels by handle: the block must hold every row, and a negative stride
+    // stores the rows bottom-up in it, as in a bottom-up DIB, so that the top
+    // row is the last one in the block.
+    if (ctx.lockedBitsHandle) {
+        const uint64_t lastRow = rowBytes * (ctx.surfaceHeight - 1);
+        if (GlobalSize(ctx.lockedBitsHandle) < lastRow + (pixelBits + 7) / 8) return KV_ERR_MEMORY;
+        if (ctx.stride < 0) ctx.bits += static_cast<size_t>(lastRow);
+    }
     if (ctx.bitOrder > 1) ctx.bitOrder = 0;
 
     ctx.rectLeft = static_cast<uint32_t>(options->left);
@@ -83,11 +118,12 @@ int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* options) {
     ctx.backColor = 0xFFFFFFFFu;
     ctx.transparent = 0;
 
-    // Colour fields are read only when the host's record holds them.
+    // The colours count only when the host's record reaches them; one that
+    // it holds only in part keeps its default.
     if (options->size > kForeColorOffset) {
         if (ctx.flags & KV_COLORS) {
-            if (options->size >= kForeColorOffset + sizeof(DWORD)) ctx.foreColor = options->foreColor;
-            if (options->size >= kBackColorOffset + sizeof(DWORD)) ctx.backColor = options->backColor;
+            ctx.foreColor = options->foreColor;
+            ctx.backColor = options->backColor;
         }
         if ((ctx.flags & KV_TRANSPARENT) && ctx.bitsPerPixel > 1) ctx.transparent = 1;
     }
@@ -117,18 +153,19 @@ int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* options) {
         if (status != KV_OK) return status;
     }
 
-    ctx.moduleWidth = MulDiv(options->moduleSize, ctx.dpiX, 1000);
-    if (ctx.moduleWidth < 5) ctx.moduleWidth = 5;
+    ctx.moduleWidth = ModulePixels(options->moduleSize, ctx.dpiX);
     ctx.moduleHeight = ctx.moduleWidth;
 
+    // A negative resolution is no resolution, as 0 is none.
+    const bool unitsNeedResolution = options->units == KV_UNITS_INCH100 || options->units == KV_UNITS_MM;
+    if (unitsNeedResolution && (ctx.dpiX <= 0 || ctx.dpiY <= 0)) return KV_ERR_RESOLUTION;
+
     if (options->units == KV_UNITS_INCH100) {
-        if (ctx.dpiX == 0) return KV_ERR_RESOLUTION;
         ctx.rectLeft = static_cast<uint32_t>(MulDiv(static_cast<int32_t>(ctx.rectLeft), ctx.dpiX, 100));
         ctx.rectTop = static_cast<uint32_t>(MulDiv(static_cast<int32_t>(ctx.rectTop), ctx.dpiY, 100));
         ctx.rectWidth = static_cast<uint32_t>(MulDiv(static_cast<int32_t>(ctx.rectWidth), ctx.dpiX, 100));
         ctx.rectHeight = static_cast<uint32_t>(MulDiv(static_cast<int32_t>(ctx.rectHeight), ctx.dpiY, 100));
     } else if (options->units == KV_UNITS_MM) {
-        if (ctx.dpiX == 0) return KV_ERR_RESOLUTION;
         const int64_t perX = int64_t{ctx.dpiX} * 10;
         const int64_t perY = int64_t{ctx.dpiY} * 10;
         ctx.rectLeft = static_cast<uint32_t>(ScaleRounded(static_cast<int32_t>(ctx.rectLeft), perX, 254));

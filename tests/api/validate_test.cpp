@@ -25,7 +25,8 @@ struct Call {
     Call(int32_t width = 200, int32_t height = 100, int32_t dpi = 300) {
         target.bmWidth = width;
         target.bmHeight = height;
-        target.bmWidthBytes = width;
+        // Rows hold the width at any depth up to 32 bits per pixel.
+        target.bmWidthBytes = width <= 0x7FFFFFFF / 4 ? width * 4 : width;
         target.bmPlanes = 1;
         target.bmBitsPixel = 8;
         target.bmBits = &pixel;
@@ -44,9 +45,11 @@ TEST(ModuleSize, FromThousandthsOfAnInchAtLeastFive) {
     };
     const Case cases[] = {
         {10, 600, 0, 6},  {10, 300, 0, 5},  {15, 300, 0, 5},     {25, 300, 0, 8},  {0, 300, 0, 5},
-        {20, 300, 0, 6},  {25, 300, 1200, 8}, {20, 0, 0, 5},     {-100, 300, 0, 5}, {0x7FFFFFFF, 3000, 0, 5},
+        {20, 300, 0, 6},  {25, 300, 1200, 8}, {20, 0, 0, 5},     {-100, 300, 0, 5}, {0x7FFFFFFF, 3000, 0, 0x7FFFFFFF},
         {1000, 1000, 0, 1000},
     };
+    // A module too large to compute is wider than any surface (the fit then
+    // refuses it), not the minimum.
     for (const Case& c : cases) {
         Call s(100000, 100000, c.dpiX);
         s.target.dpiY = c.dpiY;
@@ -203,18 +206,17 @@ TEST(Fit, HugeModulesDoNotWrapAround) {
     CallContext ctx;
     EXPECT_EQ(s.Validate(ctx), KV_ERR_FITX);
 
-    // Sizes beyond 32 bits signed are placed exactly on a surface whose
-    // width and height count as unsigned.
-    Call big(-1, -1, 1000);
-    big.options.moduleSize = 100000000;
+    // Sizes near 2^31 are placed exactly on the largest surface there is.
+    Call big(0x7FFFFFFF, 0x7FFFFFFF, 1000);
+    big.options.moduleSize = 90000000;
     big.options.version = 3;
     big.options.flags = KV_ALIGN_HCENTER | KV_ALIGN_BOTTOM;
     CallContext ctx2;
     ASSERT_EQ(big.Validate(ctx2), KV_OK);
-    EXPECT_EQ(ctx2.rectWidth, 2200000000u);
-    EXPECT_EQ(ctx2.rectHeight, 2000000000u);
-    EXPECT_EQ(ctx2.rectLeft, (0xFFFFFFFFu - 2200000000u) / 2);
-    EXPECT_EQ(ctx2.rectTop, 0xFFFFFFFFu - 2000000000u);
+    EXPECT_EQ(ctx2.rectWidth, 1980000000u);
+    EXPECT_EQ(ctx2.rectHeight, 1800000000u);
+    EXPECT_EQ(ctx2.rectLeft, (0x7FFFFFFFu - 1980000000u) / 2);
+    EXPECT_EQ(ctx2.rectTop, 0x7FFFFFFFu - 1800000000u);
 }
 
 TEST(Append, RangesOfPositionAndTotal) {
