@@ -1,70 +1,101 @@
 // Painting a version H symbol (138 x 152 modules with its quiet zone) at
-// 5-pixel modules into a 32-bit surface, beside a plain memset of the same
-// rectangle: the cost of the layout's marks over the bare memory traffic.
+// 5-pixel modules, driven through the paint description alone: the
+// module-map painter next to the reference (one fill per mark) and next to
+// a plain memset of the same rectangle, at 1, 8, 24 and 32 bits per pixel.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <random>
 #include <vector>
 
-#include "src/api/call_context.h"
 #include "src/encode/version_table.h"
 #include "src/render/layout.h"
+#include "src/render/module_painter.h"
+#include "src/render/paint_description.h"
 
 namespace {
 
-using kvcodeone::CallContext;
+using kvcodeone::PaintDescription;
 using kvcodeone::VersionTable;
 
 constexpr int32_t kVersionH = 10;
 constexpr int32_t kModule = 5;
-const int32_t kWidth = VersionTable[kVersionH].totalColumns * kModule;   // 690
-const int32_t kHeight = VersionTable[kVersionH].totalRows * kModule;     // 760
-const int32_t kStride = kWidth * 4;
+const int32_t kWidth = VersionTable[kVersionH].totalColumns * kModule;  // 690
+const int32_t kHeight = VersionTable[kVersionH].totalRows * kModule;    // 760
 
-void PaintVersionH(benchmark::State& state) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kStride) * kHeight);
-    auto ctx = std::make_unique<CallContext>();
-    ctx->bits = pixels.data();
-    ctx->stride = kStride;
-    ctx->surfaceWidth = static_cast<uint32_t>(kWidth);
-    ctx->surfaceHeight = static_cast<uint32_t>(kHeight);
-    ctx->bitsPerPixel = 32;
-    ctx->moduleWidth = kModule;
-    ctx->moduleHeight = kModule;
-    ctx->forePixel = 0x00000000;
-    ctx->backPixel = 0xFFFFFFFF;
-    ctx->transparent = state.range(0);
-    std::mt19937 rng(1);
-    for (uint8_t& b : ctx->codewords) b = static_cast<uint8_t>(rng());
+int32_t StrideFor(int32_t bpp) { return (kWidth * bpp + 31) / 32 * 4; }
 
+struct Setup {
+    std::vector<uint8_t> pixels;
+    uint8_t codewords[kvcodeone::kCodewordBufferSize];
+    PaintDescription paint;
+
+    Setup(int32_t bpp, bool transparent) : pixels(static_cast<size_t>(StrideFor(bpp)) * kHeight) {
+        std::mt19937 rng(1);
+        for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
+        paint.surface.bits = pixels.data();
+        paint.surface.stride = StrideFor(bpp);
+        paint.surface.rows = kHeight;
+        paint.surface.bitsPerPixel = static_cast<uint16_t>(bpp);
+        paint.moduleWidth = kModule;
+        paint.moduleHeight = kModule;
+        paint.forePixel = bpp == 1 ? 1 : 0;
+        paint.backPixel = bpp == 1 ? 0 : 0xFFFFFFFF;
+        paint.transparent = transparent;
+    }
+    // Drawing narrows the rectangle to the symbol proper; each run starts afresh.
+    PaintDescription Fresh() const {
+        PaintDescription p = paint;
+        p.rectWidth = static_cast<uint32_t>(kWidth);
+        p.rectHeight = static_cast<uint32_t>(kHeight);
+        return p;
+    }
+};
+
+void ModuleMapPainter(benchmark::State& state) {
+    Setup setup(static_cast<int32_t>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
-        // The drawing narrows the rectangle to the symbol proper; start afresh.
-        ctx->rectLeft = 0;
-        ctx->rectTop = 0;
-        ctx->rectWidth = static_cast<uint32_t>(kWidth);
-        ctx->rectHeight = static_cast<uint32_t>(kHeight);
-        kvcodeone::DrawSymbol(*ctx, ctx->codewords, kVersionH);
-        benchmark::DoNotOptimize(pixels.data());
+        PaintDescription p = setup.Fresh();
+        kvcodeone::PaintSymbol(p, setup.codewords, kVersionH);
+        benchmark::DoNotOptimize(setup.pixels.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStride * kHeight);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(setup.pixels.size()));
 }
-BENCHMARK(PaintVersionH)->Arg(0)->Arg(1)->ArgName("transparent")->Unit(benchmark::kMicrosecond);
+BENCHMARK(ModuleMapPainter)
+    ->ArgsProduct({{1, 8, 24, 32}, {0, 1}})
+    ->ArgNames({"bpp", "transparent"})
+    ->Unit(benchmark::kMicrosecond);
+
+void ReferencePainter(benchmark::State& state) {
+    Setup setup(static_cast<int32_t>(state.range(0)), state.range(1) != 0);
+    for (auto _ : state) {
+        PaintDescription p = setup.Fresh();
+        kvcodeone::DrawSymbolReference(p, setup.codewords, kVersionH);
+        benchmark::DoNotOptimize(setup.pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(setup.pixels.size()));
+}
+BENCHMARK(ReferencePainter)
+    ->ArgsProduct({{1, 8, 24, 32}, {0, 1}})
+    ->ArgNames({"bpp", "transparent"})
+    ->Unit(benchmark::kMicrosecond);
 
 void MemsetSymbolRect(benchmark::State& state) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kStride) * kHeight);
+    const int32_t bpp = static_cast<int32_t>(state.range(0));
+    std::vector<uint8_t> pixels(static_cast<size_t>(StrideFor(bpp)) * kHeight);
+    const size_t rowBytes = (static_cast<size_t>(kWidth) * bpp + 7) / 8;
     for (auto _ : state) {
         for (int32_t y = 0; y < kHeight; ++y)
-            std::memset(pixels.data() + static_cast<size_t>(y) * kStride, 0xFF, static_cast<size_t>(kWidth) * 4);
+            std::memset(pixels.data() + static_cast<size_t>(y) * StrideFor(bpp), 0xFF, rowBytes);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStride * kHeight);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pixels.size()));
 }
-BENCHMARK(MemsetSymbolRect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemsetSymbolRect)->Arg(1)->Arg(8)->Arg(24)->Arg(32)->ArgName("bpp")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

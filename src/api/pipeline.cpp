@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "src/api/drawing.h"
 #include "src/api/validate.h"
 #include "src/encode/encoder.h"
 #include "src/encode/reed_solomon.h"
-#include "src/render/layout.h"
 
 namespace kvcodeone {
 namespace {

@@ -2,7 +2,6 @@
 // draw a symbol, so that reading is the exact inverse of drawing.
 #include <cstddef>
 
-#include "src/api/call_context.h"
 #include "src/encode/version_table.h"
 #include "src/read/reader.h"
 #include "src/render/codeword_grid.h"
@@ -44,15 +43,15 @@ void FixedPatterns(int32_t version, ModuleMatrix& pattern, ModuleMatrix& mask) {
     mask.Resize(version);
     const VersionInfo& v = VersionTable[version];
     // The painter, at one pixel per module, with no codeword bit set.
-    CallContext ctx;
-    ctx.rectWidth = static_cast<uint32_t>(v.totalColumns);
-    ctx.rectHeight = static_cast<uint32_t>(v.totalRows);
-    ctx.moduleWidth = 1;
-    ctx.moduleHeight = 1;
-    ctx.forePixel = 1;
-    ctx.backPixel = 0;
+    PaintDescription unit;
+    unit.rectWidth = static_cast<uint32_t>(v.totalColumns);
+    unit.rectHeight = static_cast<uint32_t>(v.totalRows);
+    unit.moduleWidth = 1;
+    unit.moduleHeight = 1;
+    unit.forePixel = 1;
+    unit.backPixel = 0;
     static constexpr uint8_t kNoBits[kCodewordBufferSize] = {};
-    DrawSymbolWith(ctx, kNoBits, version, MatrixFill{pattern});
+    DrawSymbolWith(unit, kNoBits, version, MatrixFill{pattern});
 
     for (uint8_t& m : mask.dark) m = 1;
     PlaceCodewords(version, [&](int32_t, int32_t, int32_t column, int32_t row) {

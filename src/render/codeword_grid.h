@@ -42,6 +42,52 @@ constexpr void VisitCodeword(int32_t position, const int32_t (&upperColumns)[4],
     for (int32_t j = 0; j < 4; ++j) visit(position, 3 - j, lowerColumns[j], lowerRow);
 }
 
+// The bits of each codeword handed on one by one: a codeword visitor over a
+// bit visitor.
+template <typename Visit>
+struct CodewordBits {
+    Visit& visit;
+    constexpr void operator()(int32_t position, const int32_t (&upperColumns)[4], int32_t upperRow,
+                              const int32_t (&lowerColumns)[4], int32_t lowerRow) const {
+        VisitCodeword(position, upperColumns, upperRow, lowerColumns, lowerRow, visit);
+    }
+};
+
+// One row pair whose rows skip the same columns, visiting each codeword once
+// with its four columns. Returns the next buffer position.
+template <typename VisitWhole>
+constexpr int32_t WalkRowPair(int32_t columns, int32_t firstSkip, int32_t spacing, int32_t upperRow,
+                              int32_t lowerRow, int32_t position, VisitWhole& visit) {
+    ColumnWalk walk(firstSkip, spacing);
+    while (walk.column < columns) {
+        int32_t cols[4] = {};
+        for (int32_t j = 0; j < 4; ++j) cols[j] = walk.Next();
+        visit(position, cols, upperRow, cols, lowerRow);
+        ++position;
+    }
+    return position;
+}
+
+// The pair of versions A and B that joins the last upper row with the first
+// lower row: each row skips the reference bar of its own half.
+template <typename VisitWhole>
+constexpr int32_t WalkSplitPair(int32_t columns, int32_t firstRefColumn, int32_t refSpacing, int32_t upperRow,
+                                int32_t lowerRow, int32_t position, VisitWhole& visit) {
+    ColumnWalk upper(firstRefColumn, refSpacing);
+    ColumnWalk lower(refSpacing, firstRefColumn);
+    while (upper.column < columns) {
+        int32_t upperCols[4] = {};
+        int32_t lowerCols[4] = {};
+        for (int32_t j = 0; j < 4; ++j) {
+            upperCols[j] = upper.Next();
+            lowerCols[j] = lower.Next();
+        }
+        visit(position, upperCols, upperRow, lowerCols, lowerRow);
+        ++position;
+    }
+    return position;
+}
+
 }  // namespace grid_detail
 
 // One row pair whose rows skip the same columns. Returns the next buffer
@@ -50,14 +96,8 @@ template <typename Visit>
 constexpr int32_t PlaceRowPair(int32_t columns, int32_t firstSkip, int32_t spacing,
                                int32_t upperRow, int32_t lowerRow, int32_t position,
                                Visit& visit) {
-    grid_detail::ColumnWalk walk(firstSkip, spacing);
-    while (walk.column < columns) {
-        int32_t cols[4] = {};
-        for (int32_t j = 0; j < 4; ++j) cols[j] = walk.Next();
-        grid_detail::VisitCodeword(position, cols, upperRow, cols, lowerRow, visit);
-        ++position;
-    }
-    return position;
+    grid_detail::CodewordBits<Visit> bits{visit};
+    return grid_detail::WalkRowPair(columns, firstSkip, spacing, upperRow, lowerRow, position, bits);
 }
 
 // The pair of versions A and B that joins the last upper row with the first
@@ -66,19 +106,8 @@ template <typename Visit>
 constexpr int32_t PlaceSplitPair(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
                                  int32_t upperRow, int32_t lowerRow, int32_t position,
                                  Visit& visit) {
-    grid_detail::ColumnWalk upper(firstRefColumn, refSpacing);
-    grid_detail::ColumnWalk lower(refSpacing, firstRefColumn);
-    while (upper.column < columns) {
-        int32_t upperCols[4] = {};
-        int32_t lowerCols[4] = {};
-        for (int32_t j = 0; j < 4; ++j) {
-            upperCols[j] = upper.Next();
-            lowerCols[j] = lower.Next();
-        }
-        grid_detail::VisitCodeword(position, upperCols, upperRow, lowerCols, lowerRow, visit);
-        ++position;
-    }
-    return position;
+    grid_detail::CodewordBits<Visit> bits{visit};
+    return grid_detail::WalkSplitPair(columns, firstRefColumn, refSpacing, upperRow, lowerRow, position, bits);
 }
 
 namespace grid_detail {
@@ -89,26 +118,26 @@ namespace grid_detail {
 // lowerExchanged the lower half skips its single bar at column refSpacing:
 // first skip and spacing exchanged, and the joining pair walks each row by
 // its own half.
-template <bool lowerExchanged, typename Visit>
-constexpr int32_t PlaceAllPairs(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
-                                int32_t rows, int32_t halfRows, Visit& visit) {
+template <bool lowerExchanged, typename VisitWhole>
+constexpr int32_t WalkAllPairs(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
+                                int32_t rows, int32_t halfRows, VisitWhole& visit) {
     const int32_t lowerFirst = lowerExchanged ? refSpacing : firstRefColumn;
     const int32_t lowerSpacing = lowerExchanged ? firstRefColumn : refSpacing;
     int32_t position = 0;
     for (int32_t row = 0; row < halfRows - 1; row += 2)
-        position = PlaceRowPair(columns, firstRefColumn, refSpacing, row, row + 1, position, visit);
+        position = WalkRowPair(columns, firstRefColumn, refSpacing, row, row + 1, position, visit);
     int32_t lower = rows - halfRows;
     if (halfRows % 2 != 0) {
         if (lowerExchanged)
-            position = PlaceSplitPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
+            position = WalkSplitPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
                                       position, visit);
         else
-            position = PlaceRowPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
+            position = WalkRowPair(columns, firstRefColumn, refSpacing, halfRows - 1, lower,
                                     position, visit);
         ++lower;
     }
     for (; lower < rows; lower += 2)
-        position = PlaceRowPair(columns, lowerFirst, lowerSpacing, lower, lower + 1, position, visit);
+        position = WalkRowPair(columns, lowerFirst, lowerSpacing, lower, lower + 1, position, visit);
     return position;
 }
 
@@ -119,7 +148,8 @@ constexpr int32_t PlaceAllPairs(int32_t columns, int32_t firstRefColumn, int32_t
 template <typename Visit>
 constexpr int32_t PlaceCodewords(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
                                  int32_t rows, int32_t halfRows, Visit& visit) {
-    return grid_detail::PlaceAllPairs<false>(columns, firstRefColumn, refSpacing, rows, halfRows, visit);
+    grid_detail::CodewordBits<Visit> bits{visit};
+    return grid_detail::WalkAllPairs<false>(columns, firstRefColumn, refSpacing, rows, halfRows, bits);
 }
 
 // Versions A and B: the single lower bar stands at column refSpacing, so the
@@ -127,7 +157,8 @@ constexpr int32_t PlaceCodewords(int32_t columns, int32_t firstRefColumn, int32_
 template <typename Visit>
 constexpr int32_t PlaceCodewordsAB(int32_t columns, int32_t firstRefColumn, int32_t refSpacing,
                                    int32_t rows, int32_t halfRows, Visit& visit) {
-    return grid_detail::PlaceAllPairs<true>(columns, firstRefColumn, refSpacing, rows, halfRows, visit);
+    grid_detail::CodewordBits<Visit> bits{visit};
+    return grid_detail::WalkAllPairs<true>(columns, firstRefColumn, refSpacing, rows, halfRows, bits);
 }
 
 // Walks the grid of version 3 (A) to 10 (H), calling
@@ -143,6 +174,19 @@ constexpr int32_t PlaceCodewords(int32_t version, Visit&& visit) {
         return PlaceCodewordsAB(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows,
                                 visit);
     return PlaceCodewords(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows, visit);
+}
+
+// The same walk a codeword at a time: visit(position, upperColumns, upperRow,
+// lowerColumns, lowerRow), the four columns of bits 7..4 in the upper row and
+// of bits 3..0 in the lower row, left to right.
+template <typename VisitWhole>
+constexpr int32_t PlaceCodewordColumns(int32_t version, VisitWhole&& visit) {
+    if (version < kFirstVersion || version > kLastVersion) return 0;
+    const VersionInfo& v = VersionTable[version];
+    if (version <= kFirstVersion + 1)  // A and B
+        return grid_detail::WalkAllPairs<true>(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows,
+                                               visit);
+    return grid_detail::WalkAllPairs<false>(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows, visit);
 }
 
 namespace grid_detail {

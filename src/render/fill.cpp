@@ -185,15 +185,4 @@ int32_t FillSurfaceRect(const Surface& s, int64_t x0, int64_t y0, int64_t x1, in
     return 0;
 }
 
-void FillPixelRect(CallContext& ctx, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                   uint32_t value) {
-    Surface s;
-    s.bits = ctx.bits;
-    s.stride = ctx.stride;
-    s.rows = static_cast<int32_t>(ctx.surfaceHeight);
-    s.bitsPerPixel = ctx.bitsPerPixel;
-    s.bitOrder = ctx.bitOrder;
-    FillSurfaceRect(s, x0, y0, x1, y1, value);
-}
-
 }  // namespace kvcodeone

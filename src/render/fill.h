@@ -13,15 +13,9 @@
 
 #include <cstdint>
 
-#include "src/api/call_context.h"
 #include "src/render/surface.h"
 
 namespace kvcodeone {
-
-// Fills the rectangle of the call's surface (bits, stride, surfaceHeight taken
-// as signed, bitsPerPixel, bitOrder) with value.
-void FillPixelRect(CallContext& ctx, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
-                   uint32_t value);
 
 // Dispatches on the surface's bits per pixel; any depth but 1, 4, 8, 16, 24
 // and 32 paints nothing. Always returns 0.

@@ -2,8 +2,9 @@
 
 namespace kvcodeone {
 
-void DrawSymbol(CallContext& ctx, const uint8_t* codewords, int32_t version) {
-    DrawSymbolWith(ctx, codewords, version, ContextFill{ctx});
+void DrawSymbolReference(PaintDescription& paint, const uint8_t* codewords, int32_t version) {
+    const Surface surface = paint.surface;
+    DrawSymbolWith(paint, codewords, version, SurfaceFill{surface});
 }
 
 }  // namespace kvcodeone

@@ -6,40 +6,43 @@
 //
 // Every mark is one rectangle of whole modules handed to a fill sink,
 // fill(x0, y0, x1, y1, value) with 64-bit pixel corners, in a fixed order.
-// DrawSymbol uses FillPixelRect; anything else that wants to see the marks
-// (a recorder, a counter) can pass its own sink to DrawSymbolWith. Module
-// geometry is computed in 64 bits. Nothing is read back from the surface and
-// no module map is built.
+// This is the one description of the layout: DrawSymbolReference sends the
+// marks to FillSurfaceRect one by one; the module-map painter (PaintSymbol,
+// module_painter.h) builds its map from the same marks and is proven
+// byte-identical to the reference; anything else that wants to see the marks
+// (a recorder, the reader's matrix) passes its own sink to DrawSymbolWith.
+// Module geometry is computed in 64 bits. Nothing is read back from the
+// surface.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
-#include "src/api/call_context.h"
 #include "src/encode/version_table.h"
 #include "src/render/codeword_grid.h"
 #include "src/render/fill.h"
+#include "src/render/paint_description.h"
 
 namespace kvcodeone {
 
 // Columns of the quiet zone on every side of the symbol proper.
 constexpr int32_t kQuietZoneModules = 2;
 
-// The production sink: marks go straight into the call's surface.
-struct ContextFill {
-    CallContext& ctx;
+// The reference sink: each mark straight into the surface.
+struct SurfaceFill {
+    const Surface& surface;
     void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
-        FillPixelRect(ctx, x0, y0, x1, y1, value);
+        FillSurfaceRect(surface, x0, y0, x1, y1, value);
     }
 };
 
 // Draws one version's marks through a fill sink. Reads the rectangle (the
 // symbol with its quiet zone), module size, pixel values and transparency
-// from the call context when constructed.
+// from the description when constructed.
 template <typename Fill>
 class SymbolPainter {
 public:
-    SymbolPainter(CallContext& ctx, const VersionInfo& version, Fill& fill)
+    SymbolPainter(PaintDescription& ctx, const VersionInfo& version, Fill& fill)
         : ctx_(ctx),
           v_(version),
           fill_(fill),
@@ -61,20 +64,20 @@ public:
         });
     }
 
-    // Background (unless transparent), quiet-zone inset of the context's
+    // Background (unless transparent), quiet-zone inset of the description's
     // rectangle, full-width bars, box, bars inside the box.
     void DrawCenterPattern() {
         const int32_t w = v_.columns;
         const int32_t h = v_.halfRows;
         const int32_t b = v_.fullBars;
         const int32_t x = v_.boxBars;
-        const bool transparent = ctx_.transparent != 0;
+        const bool transparent = ctx_.transparent;
 
         if (!transparent)
             fill_(left_, top_, left_ + int64_t{ctx_.rectWidth}, top_ + int64_t{ctx_.rectHeight},
                   ctx_.backPixel);
 
-        // From here on the context's rectangle is the symbol proper.
+        // From here on the description's rectangle is the symbol proper.
         ctx_.rectLeft = static_cast<uint32_t>(x0_);
         ctx_.rectTop = static_cast<uint32_t>(y0_);
         ctx_.rectWidth = static_cast<uint32_t>(int64_t{ctx_.rectWidth} - 2 * kQuietZoneModules * mw_);
@@ -150,7 +153,7 @@ private:
               y0_ + (int64_t{r1} + 1) * mh_, value);
     }
 
-    CallContext& ctx_;
+    PaintDescription& ctx_;
     const VersionInfo& v_;
     Fill& fill_;
     int64_t mw_;
@@ -161,18 +164,20 @@ private:
     int64_t y0_;
 };
 
-// DrawSymbol through any fill sink. Versions other than 3 to 10 draw nothing.
+// The marks of version 3 (A) to 10 (H) through any fill sink. Versions other
+// than 3 to 10 draw nothing.
 template <typename Fill>
-void DrawSymbolWith(CallContext& ctx, const uint8_t* codewords, int32_t version, Fill&& fill) {
+void DrawSymbolWith(PaintDescription& paint, const uint8_t* codewords, int32_t version, Fill&& fill) {
     if (version < kFirstVersion || version > kLastVersion) return;
-    SymbolPainter<std::remove_reference_t<Fill>> painter(ctx, VersionTable[version], fill);
+    SymbolPainter<std::remove_reference_t<Fill>> painter(paint, VersionTable[version], fill);
     painter.Draw(codewords, version);
 }
 
 // Paints the whole symbol of version 3 (A) to 10 (H) from codewords (the
-// version's codewords in all, from position 0) into the call's surface, in
-// the rectangle the fit left in the call context. Afterwards that rectangle
-// is the symbol proper, without the quiet zone. Other versions draw nothing.
-void DrawSymbol(CallContext& ctx, const uint8_t* codewords, int32_t version);
+// version's codewords in all, from position 0) into the described surface,
+// one mark at a time, in the rectangle of the description. Afterwards that
+// rectangle is the symbol proper, without the quiet zone. Other versions
+// draw nothing. The reference for every faster painter.
+void DrawSymbolReference(PaintDescription& paint, const uint8_t* codewords, int32_t version);
 
 }  // namespace kvcodeone

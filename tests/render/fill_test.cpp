@@ -1,5 +1,7 @@
 #include "src/render/fill.h"
 
+#include "src/api/drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 // which value, and where the rectangle of the call context puts them.
 #include "src/render/layout.h"
 
+#include "src/api/drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

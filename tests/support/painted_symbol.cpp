@@ -4,7 +4,7 @@
 #include <random>
 
 #include "src/api/call_context.h"
-#include "src/render/layout.h"
+#include "src/api/drawing.h"
 #include "support/symbol_model.h"
 
 namespace kvtest {

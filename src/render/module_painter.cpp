@@ -1,0 +1,392 @@
+#include "src/render/module_painter.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "src/encode/version_table.h"
+#include "src/render/codeword_grid.h"
+#include "src/render/fill.h"
+#include "src/render/layout.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define KVCODEONE_PAINT_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace kvcodeone {
+
+namespace {
+
+constexpr int32_t kQuiet = kQuietZoneModules;
+constexpr int32_t kMapColumns = 134 + 2 * kQuiet;  // H, the widest symbol, with its quiet zone
+constexpr int32_t kMapRows = 148;                  // H, the tallest symbol proper
+// Bytes of one composed row at 1 and 4 bits per pixel; wider rows (modules
+// of hundreds of pixels) go to the reference painter.
+constexpr int64_t kBitRowBytes = 4096;
+
+// One byte per module, 1 dark and 0 light; each row holds the quiet zone's
+// columns too, so that a module row paints from one run of cells.
+struct ModuleMap {
+    int32_t columns = 0;  // columns of the symbol proper plus 2 * kQuiet
+    int32_t rows = 0;     // rows of the symbol proper
+    uint8_t cells[kMapRows * kMapColumns];
+    uint8_t* Row(int64_t r) { return cells + r * columns; }
+};
+
+// The quiet zone's rows above and below the symbol.
+constexpr uint8_t kLightRow[kMapColumns] = {};
+
+// A sink for the layout's marks drawn at one pixel per module, the symbol's
+// rectangle (quiet zone included) at the origin: each mark sets its modules
+// to dark or light. The marks come with their corners in order.
+struct MarkModules {
+    ModuleMap& map;
+    void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
+        y0 -= kQuiet;
+        y1 -= kQuiet;
+        if (x0 < 0) x0 = 0;
+        if (y0 < 0) y0 = 0;
+        if (x1 > map.columns) x1 = map.columns;
+        if (y1 > map.rows) y1 = map.rows;
+        if (x1 <= x0) return;
+        for (int64_t y = y0; y < y1; ++y)
+            std::memset(map.Row(y) + x0, value != 0 ? 1 : 0, static_cast<size_t>(x1 - x0));
+    }
+};
+
+// The cells of a nibble, most significant bit to the left.
+constexpr uint8_t kNibbleCells[16][4] = {
+    {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 1, 1}, {0, 1, 0, 0}, {0, 1, 0, 1}, {0, 1, 1, 0}, {0, 1, 1, 1},
+    {1, 0, 0, 0}, {1, 0, 0, 1}, {1, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}, {1, 1, 0, 1}, {1, 1, 1, 0}, {1, 1, 1, 1},
+};
+
+// Four modules of one row at once where they stand side by side (everywhere
+// but across a reference bar).
+void PutNibble(uint8_t* row, const int32_t (&columns)[4], uint32_t nibble) {
+    const uint8_t* cells = kNibbleCells[nibble];
+    if (columns[3] == columns[0] + 3) {
+        std::memcpy(row + columns[0], cells, 4);
+        return;
+    }
+    for (int32_t j = 0; j < 4; ++j) row[columns[j]] = cells[j];
+}
+
+void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
+    map.columns = v.columns + 2 * kQuiet;
+    map.rows = v.rows;
+    PaintDescription unit;
+    unit.rectWidth = static_cast<uint32_t>(v.totalColumns);
+    unit.rectHeight = static_cast<uint32_t>(v.totalRows);
+    unit.moduleWidth = 1;
+    unit.moduleHeight = 1;
+    unit.forePixel = 1;
+    unit.backPixel = 0;
+    unit.transparent = false;  // the background mark clears the map
+    MarkModules sink{map};
+    SymbolPainter<MarkModules> marks(unit, v, sink);
+    marks.DrawCenterPattern();
+    marks.DrawReferenceBars();
+    if (v.extraModule) marks.DrawExtraModule();
+    PlaceCodewordColumns(version, [&](int32_t position, const int32_t (&upper)[4], int32_t upperRow,
+                                      const int32_t (&lower)[4], int32_t lowerRow) {
+        const uint32_t codeword = codewords[position];
+        PutNibble(map.Row(upperRow) + kQuiet, upper, codeword >> 4);
+        PutNibble(map.Row(lowerRow) + kQuiet, lower, codeword & 15);
+    });
+}
+
+uint8_t* RowAt(const Surface& s, int64_t y) {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(s.bits) +
+                                      static_cast<uintptr_t>(y * static_cast<int64_t>(s.stride)));
+}
+
+// Explicit wide stores, so that the speed does not hang on the optimiser.
+inline void Copy16(uint8_t* d, const uint8_t* s) {
+#ifdef KVCODEONE_PAINT_SSE2
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+#else
+    uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + 8, &b, 8);
+#endif
+}
+template <size_t N>
+inline void CopyN(uint8_t* d, const uint8_t* s) {
+    uint8_t t[N];
+    std::memcpy(t, s, N);
+    std::memcpy(d, t, N);
+}
+
+// n < 16 bytes from s to d, both at the same offset from the start of the
+// pixel pattern, as two overlapping stores.
+inline void CopyShort(uint8_t* d, const uint8_t* s, int64_t n) {
+    if (n >= 8) {
+        CopyN<8>(d, s);
+        CopyN<8>(d + n - 8, s + n - 8);
+    } else if (n >= 4) {
+        CopyN<4>(d, s);
+        CopyN<4>(d + n - 4, s + n - 4);
+    } else if (n >= 2) {
+        CopyN<2>(d, s);
+        CopyN<2>(d + n - 2, s + n - 2);
+    } else if (n == 1) {
+        d[0] = s[0];
+    }
+}
+
+// One pixel value repeated from its first byte: 64 bytes, so that 16 bytes
+// read at any offset below 48 (a multiple of every pixel size) continue the
+// pattern in phase.
+struct PixelPattern {
+    alignas(16) uint8_t bytes[64];
+    void Set(uint32_t value, int32_t pixelBytes) {
+        for (int32_t i = 0; i < 64; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * (i % pixelBytes)));
+    }
+};
+
+// n bytes of the pattern at d, d at the start of a pixel; writes only them.
+inline void FillPattern(uint8_t* d, const PixelPattern& p, int64_t n) {
+    if (n < 16) {
+        CopyShort(d, p.bytes, n);
+        return;
+    }
+    int64_t o = 0;
+    for (; o + 16 < n; o += 16) Copy16(d + o, p.bytes + o % 48);
+    Copy16(d + n - 16, p.bytes + (n - 16) % 48);
+}
+
+struct Geometry {
+    int64_t left = 0;        // pixel column of the quiet zone's left edge
+    int64_t top = 0;
+    int64_t moduleWidth = 0;
+    int64_t moduleHeight = 0;
+    int32_t columns = 0;     // map columns: modules across, quiet zone included
+    int32_t totalRows = 0;   // module rows, quiet zone included
+};
+
+// The map row of module row r (0 .. totalRows - 1, quiet zone included).
+const uint8_t* CellsOf(ModuleMap& map, int64_t r) {
+    if (r < kQuiet || r >= kQuiet + map.rows) return kLightRow;
+    return map.Row(r - kQuiet);
+}
+
+// 8, 16, 24 and 32 bits per pixel.
+void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
+                bool transparent) {
+    const int32_t pixelBytes = s.bitsPerPixel / 8;
+    PixelPattern patterns[2];
+    patterns[0].Set(back, pixelBytes);
+    patterns[1].Set(fore, pixelBytes);
+    const int64_t moduleBytes = g.moduleWidth * pixelBytes;
+    const int64_t rowBytes = g.columns * moduleBytes;
+    const int64_t start = g.left * pixelBytes;
+
+    for (int64_t r = 0; r < g.totalRows; ++r) {
+        const uint8_t* cells = CellsOf(map, r);
+        const int64_t y0 = g.top + r * g.moduleHeight;
+        if (transparent) {
+            // Only the dark runs, in every pixel row of the module row.
+            for (int32_t c = 0; c < g.columns;) {
+                if (cells[c] == 0) {
+                    ++c;
+                    continue;
+                }
+                const int32_t first = c;
+                while (c < g.columns && cells[c] != 0) ++c;
+                const int64_t offset = start + first * moduleBytes;
+                const int64_t bytes = (c - first) * moduleBytes;
+                for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) FillPattern(RowAt(s, y) + offset, patterns[1], bytes);
+            }
+            continue;
+        }
+
+        uint8_t* row = RowAt(s, y0) + start;
+        if (moduleBytes >= 16) {
+            for (int32_t c = 0; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
+        } else {
+            // One 16-byte store per module, the part beyond it overwritten by
+            // the modules to its right; the last modules, whose store would
+            // leave the row, get exactly their bytes.
+            const int64_t wide = rowBytes >= 16 ? (rowBytes - 16) / moduleBytes + 1 : 0;
+            int32_t c = 0;
+            for (; c < wide; ++c) Copy16(row + c * moduleBytes, patterns[cells[c]].bytes);
+            for (; c < g.columns; ++c) CopyShort(row + c * moduleBytes, patterns[cells[c]].bytes, moduleBytes);
+        }
+        for (int64_t y = y0 + 1; y < y0 + g.moduleHeight; ++y)
+            std::memcpy(RowAt(s, y) + start, row, static_cast<size_t>(rowBytes));
+    }
+}
+
+// Bits in the order of the pixels, most significant first, appended to a
+// byte buffer with one 8-byte store per append.
+class BitWriter {
+public:
+    BitWriter(uint8_t* out, int32_t leadingZeros) : out_(out), count_(leadingZeros) {}
+
+    // n (1 .. 56) bits, the low n bits of bits.
+    void Put(uint64_t bits, int32_t n) {
+        acc_ = (acc_ << n) | bits;
+        count_ += n;
+        Store(acc_ << (64 - count_));
+        out_ += count_ >> 3;
+        count_ &= 7;
+    }
+    // n bits of one value, any n.
+    void PutRun(bool set, int64_t n) {
+        constexpr int32_t kChunk = 56;
+        const uint64_t ones = (uint64_t{1} << kChunk) - 1;
+        for (; n > kChunk; n -= kChunk) Put(set ? ones : 0, kChunk);
+        if (n > 0) Put(set ? (uint64_t{1} << n) - 1 : 0, static_cast<int32_t>(n));
+    }
+    // The last partial byte, its unused bits zero.
+    void Finish() {
+        if (count_ > 0) Store(acc_ << (64 - count_));
+    }
+
+private:
+    void Store(uint64_t v) {
+        uint8_t bytes[8];
+        for (int32_t i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+        std::memcpy(out_, bytes, 8);
+    }
+    uint8_t* out_;
+    uint64_t acc_ = 0;
+    int32_t count_;
+};
+
+constexpr uint8_t ReverseBits(uint32_t b) {
+    uint32_t r = 0;
+    for (int32_t i = 0; i < 8; ++i) r |= ((b >> i) & 1u) << (7 - i);
+    return static_cast<uint8_t>(r);
+}
+struct ReversedBytes {
+    uint8_t table[256];
+    constexpr ReversedBytes() : table() {
+        for (uint32_t b = 0; b < 256; ++b) table[b] = ReverseBits(b);
+    }
+};
+constexpr ReversedBytes kReversed;
+
+// A byte of bits in pixel order (leftmost pixel in the high bits) as the
+// surface stores it: at 1 bpp with the bit-order flag, bits reversed; at
+// 4 bpp with the flag, nibbles exchanged.
+inline uint8_t Physical(uint8_t b, int32_t bitsPerPixel, bool reversed) {
+    if (!reversed) return b;
+    if (bitsPerPixel == 1) return kReversed.table[b];
+    return static_cast<uint8_t>((b << 4) | (b >> 4));
+}
+
+inline uint8_t Merge(uint8_t old, uint8_t value, uint8_t mask) {
+    return static_cast<uint8_t>((value & mask) | (old & ~mask));
+}
+
+// 1 and 4 bits per pixel: the dark pixels of a module row as a mask of bits,
+// then each byte the fore bits where dark and the back bits elsewhere; the
+// bytes at the rectangle's edges merged with the pixels beside it.
+void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
+               bool transparent) {
+    const int32_t bpp = s.bitsPerPixel;
+    const bool reversed = s.bitOrder != 0;
+    uint8_t foreByte, backByte;
+    if (bpp == 1) {
+        foreByte = (fore & 0xFFu) != 0 ? 0xFF : 0x00;
+        backByte = (back & 0xFFu) != 0 ? 0xFF : 0x00;
+    } else {
+        foreByte = static_cast<uint8_t>((fore | (fore << 4)) & 0xFFu);
+        backByte = static_cast<uint8_t>((back | (back << 4)) & 0xFFu);
+    }
+    const int64_t bitStart = g.left * bpp;
+    const int64_t bitEnd = (g.left + g.columns * g.moduleWidth) * bpp;
+    const int64_t firstByte = bitStart / 8;
+    const int64_t byteCount = (bitEnd - 1) / 8 - firstByte + 1;
+    const int32_t lead = static_cast<int32_t>(bitStart % 8);
+    const int32_t tail = static_cast<int32_t>(bitEnd % 8);
+    uint8_t firstMask = Physical(static_cast<uint8_t>(0xFFu >> lead), bpp, reversed);
+    uint8_t lastMask = Physical(tail == 0 ? 0xFF : static_cast<uint8_t>(~(0xFFu >> tail)), bpp, reversed);
+    if (byteCount == 1) firstMask = lastMask = static_cast<uint8_t>(firstMask & lastMask);
+
+    const int64_t moduleBits = g.moduleWidth * bpp;
+    const uint64_t ones = moduleBits <= 56 ? (uint64_t{1} << moduleBits) - 1 : 0;
+    alignas(16) uint8_t composed[kBitRowBytes + 16];
+
+    for (int64_t r = 0; r < g.totalRows; ++r) {
+        const uint8_t* cells = CellsOf(map, r);
+        const int64_t y0 = g.top + r * g.moduleHeight;
+        BitWriter bits(composed, lead);
+        if (moduleBits <= 56) {
+            for (int32_t c = 0; c < g.columns; ++c) bits.Put(ones & (0 - uint64_t{cells[c]}), static_cast<int32_t>(moduleBits));
+        } else {
+            for (int32_t c = 0; c < g.columns; ++c) bits.PutRun(cells[c] != 0, moduleBits);
+        }
+        bits.Finish();
+        if (transparent) {
+            for (int64_t i = 0; i < byteCount; ++i) composed[i] = Physical(composed[i], bpp, reversed);
+            for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) {
+                uint8_t* p = RowAt(s, y) + firstByte;
+                for (int64_t i = 0; i < byteCount; ++i) p[i] = Merge(p[i], foreByte, composed[i]);
+            }
+            continue;
+        }
+        for (int64_t i = 0; i < byteCount; ++i) {
+            const uint8_t dark = Physical(composed[i], bpp, reversed);
+            composed[i] = static_cast<uint8_t>((foreByte & dark) | (backByte & ~dark));
+        }
+        for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) {
+            uint8_t* p = RowAt(s, y) + firstByte;
+            if (byteCount == 1) {
+                p[0] = Merge(p[0], composed[0], firstMask);
+                continue;
+            }
+            p[0] = Merge(p[0], composed[0], firstMask);
+            std::memcpy(p + 1, composed + 1, static_cast<size_t>(byteCount - 2));
+            p[byteCount - 1] = Merge(p[byteCount - 1], composed[byteCount - 1], lastMask);
+        }
+    }
+}
+
+}  // namespace
+
+void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t version) {
+    if (version < kFirstVersion || version > kLastVersion) return;
+    const VersionInfo& v = VersionTable[version];
+    const Surface& s = paint.surface;
+
+    Geometry g;
+    g.left = paint.rectLeft;
+    g.top = paint.rectTop;
+    g.moduleWidth = paint.moduleWidth;
+    g.moduleHeight = paint.moduleHeight;
+    g.columns = v.totalColumns;
+    g.totalRows = v.totalRows;
+    const int64_t width = g.columns * g.moduleWidth;
+    const int64_t height = g.totalRows * g.moduleHeight;
+    const int32_t bpp = s.bitsPerPixel;
+    const bool bits = bpp == 1 || bpp == 4;
+    const bool known = bits || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+    // Only a rectangle of whole modules inside the surface: elsewhere the
+    // fill's clipping decides, and the reference paints.
+    const bool whole = known && g.moduleWidth >= 1 && g.moduleHeight >= 1 && paint.rectWidth == width &&
+                       paint.rectHeight == height && g.left + width <= SurfaceWidth(s) && s.rows > 0 &&
+                       g.top + height <= s.rows && (!bits || (width * bpp) / 8 + 2 <= kBitRowBytes);
+    if (!whole) {
+        DrawSymbolReference(paint, codewords, version);
+        return;
+    }
+
+    ModuleMap map;
+    BuildModuleMap(map, v, version, codewords);
+    if (bits)
+        PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
+    else
+        PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
+
+    // The rectangle of the symbol proper, as the layout leaves it.
+    paint.rectLeft = static_cast<uint32_t>(g.left + kQuiet * g.moduleWidth);
+    paint.rectTop = static_cast<uint32_t>(g.top + kQuiet * g.moduleHeight);
+    paint.rectWidth = static_cast<uint32_t>(int64_t{paint.rectWidth} - 2 * kQuiet * g.moduleWidth);
+    paint.rectHeight = static_cast<uint32_t>(int64_t{paint.rectHeight} - 2 * kQuiet * g.moduleHeight);
+}
+
+}  // namespace kvcodeone

@@ -1,0 +1,31 @@
+// The fast painter: the same pixels as DrawSymbolReference, byte for byte,
+// from a map of the symbol's modules.
+//
+// The map (one byte per module, at most 138 x 148 for H, on the stack) is
+// built from the layout's own marks, sent to a sink that marks modules, and
+// from the codeword grid walk, four modules at a time. Each module row's
+// first pixel row is then composed once, without a branch per module, and
+// copied down the module's other pixel rows with whole-row copies; 16-byte
+// stores compose the rows at 8 bits per pixel and more. So every pixel of
+// an opaque symbol is written by one pass, not by the background and then by
+// its module. Transparent symbols write only their dark modules (at 1 and 4
+// bits per pixel, bytes shared with light pixels are merged, as the
+// reference does). Nothing outside the symbol's rectangle is touched.
+//
+// Where the rectangle does not lie whole inside the surface (the fill's
+// clipping would then decide), or its size is not the version's modules
+// times the module size, the reference painter paints instead.
+#pragma once
+
+#include <cstdint>
+
+#include "src/render/paint_description.h"
+
+namespace kvcodeone {
+
+// Paints version 3 (A) to 10 (H) from codewords into the described surface
+// and narrows the description's rectangle to the symbol proper, exactly as
+// DrawSymbolReference. Other versions draw nothing.
+void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t version);
+
+}  // namespace kvcodeone

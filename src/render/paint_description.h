@@ -1,0 +1,26 @@
+// What the painter paints with: the one value the write pipeline hands to
+// the symbol rendering, so that rendering needs nothing else of the call.
+#pragma once
+
+#include <cstdint>
+
+#include "src/render/surface.h"
+
+namespace kvcodeone {
+
+struct PaintDescription {
+    Surface surface;
+    // The symbol's rectangle in pixels, quiet zone included, as the fit left
+    // it. Drawing narrows it to the symbol proper (without the quiet zone).
+    uint32_t rectLeft = 0;
+    uint32_t rectTop = 0;
+    uint32_t rectWidth = 0;
+    uint32_t rectHeight = 0;
+    int32_t moduleWidth = 0;  // pixels; always equal, at least 5
+    int32_t moduleHeight = 0;
+    uint32_t forePixel = 0;   // dark modules
+    uint32_t backPixel = 0;   // light modules and the quiet zone
+    bool transparent = false; // light areas keep the surface's pixels
+};
+
+}  // namespace kvcodeone

@@ -1,0 +1,210 @@
+// The module-map painter against the reference painter (one fill per mark),
+// byte for byte over the whole memory, guard bytes included: every version,
+// every format and bit order, both stride signs, left offsets 0 to 9,
+// module sizes 5 to 9 and a large one, opaque and transparent, random
+// codewords on random surfaces.
+#include "src/render/module_painter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "src/encode/version_table.h"
+#include "src/render/layout.h"
+#include "support/pixel_surface.h"
+
+namespace kvcodeone {
+namespace {
+
+using kvtest::GuardedSurface;
+using kvtest::SurfaceShape;
+
+struct Format {
+    uint16_t bpp;
+    uint8_t bitOrder;
+    uint32_t fore;
+    uint32_t back;
+};
+
+// Pixel values beyond what the format stores too: the fill takes only its part.
+constexpr Format kFormats[] = {
+    {1, 0, 1, 0},           {1, 1, 0x100, 0x2A},     {4, 0, 0x3, 0xC},        {4, 1, 0x1A, 0x05},
+    {8, 0, 0x11, 0xEE},     {16, 0, 0x12345, 0xFEDC}, {24, 0, 0xAB123456, 0x00FFFFFF},
+    {32, 0, 0x00112233, 0xFFEEDDCC},
+};
+
+struct Case {
+    int32_t version;
+    Format format;
+    bool bottomUp;
+    uint32_t left;
+    uint32_t top;
+    int32_t moduleSize;
+    bool transparent;
+    int32_t padBytes;
+    int32_t margin;  // pixels of surface right of the symbol
+};
+
+std::string Describe(const Case& c) {
+    return "version " + std::to_string(c.version) + " bpp " + std::to_string(c.format.bpp) + " order " +
+           std::to_string(c.format.bitOrder) + (c.bottomUp ? " bottom-up" : " top-down") + " left " +
+           std::to_string(c.left) + " top " + std::to_string(c.top) + " module " + std::to_string(c.moduleSize) +
+           (c.transparent ? " transparent" : " opaque") + " pad " + std::to_string(c.padBytes) + " margin " +
+           std::to_string(c.margin);
+}
+
+// Paints the case both ways on two copies of one random surface; true when
+// every byte, guards included, and the narrowed rectangle agree.
+::testing::AssertionResult PaintsAlike(const Case& c, std::mt19937& rng) {
+    const VersionInfo& v = VersionTable[c.version];
+    const int64_t width = int64_t{v.totalColumns} * c.moduleSize;
+    const int64_t height = int64_t{v.totalRows} * c.moduleSize;
+    SurfaceShape shape;
+    shape.width = static_cast<int32_t>(c.left + width + c.margin);
+    shape.rows = static_cast<int32_t>(c.top + height + 1);
+    shape.bitsPerPixel = c.format.bpp;
+    shape.bitOrder = c.format.bitOrder;
+    shape.bottomUp = c.bottomUp;
+    shape.padBytes = c.padBytes;
+    GuardedSurface reference(shape, 0);
+    for (int32_t y = 0; y < shape.rows; ++y)
+        for (int32_t i = 0; i < reference.rowBytes(); ++i) reference.row(y)[i] = static_cast<uint8_t>(rng());
+    GuardedSurface fast(reference);
+
+    uint8_t codewords[kCodewordBufferSize];
+    for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
+
+    PaintDescription paint;
+    paint.rectLeft = c.left;
+    paint.rectTop = c.top;
+    paint.rectWidth = static_cast<uint32_t>(width);
+    paint.rectHeight = static_cast<uint32_t>(height);
+    paint.moduleWidth = c.moduleSize;
+    paint.moduleHeight = c.moduleSize;
+    paint.forePixel = c.format.fore;
+    paint.backPixel = c.format.back;
+    paint.transparent = c.transparent;
+    PaintDescription referencePaint = paint;
+    referencePaint.surface = reference.surface();
+    paint.surface = fast.surface();
+
+    DrawSymbolReference(referencePaint, codewords, c.version);
+    PaintSymbol(paint, codewords, c.version);
+
+    if (paint.rectLeft != referencePaint.rectLeft || paint.rectTop != referencePaint.rectTop ||
+        paint.rectWidth != referencePaint.rectWidth || paint.rectHeight != referencePaint.rectHeight)
+        return ::testing::AssertionFailure() << Describe(c) << ": narrowed rectangles differ";
+    if (!fast.GuardsIntact()) return ::testing::AssertionFailure() << Describe(c) << ": guard bytes changed";
+    const std::vector<uint8_t>& a = reference.memory();
+    const std::vector<uint8_t>& b = fast.memory();
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            const int64_t offset = static_cast<int64_t>(i) - static_cast<int64_t>(GuardedSurface::kGuardBytes);
+            return ::testing::AssertionFailure()
+                   << Describe(c) << ": byte " << offset << " of the rows (row "
+                   << (c.bottomUp ? shape.rows - 1 - offset / reference.rowBytes() : offset / reference.rowBytes())
+                   << ", byte " << offset % reference.rowBytes() << ") is " << int(b[i]) << ", reference "
+                   << int(a[i]);
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every version and format, each left offset 0 to 9 with the module sizes 5
+// to 9 in turn (so each version meets every offset and every size), and one
+// large module.
+TEST(ModulePainter, PaintsLikeTheReferenceEverywhere) {
+    std::mt19937 rng(2027);
+    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
+        // The large versions at fewer offsets: their surfaces are big, and the
+        // offsets matter through their remainders at 1 and 4 bpp.
+        const int32_t offsets = version <= kFirstVersion + 3 ? 10 : 4;
+        for (const Format& f : kFormats) {
+            for (bool bottomUp : {false, true}) {
+                for (bool transparent : {false, true}) {
+                    for (int32_t i = 0; i < offsets; ++i) {
+                        const uint32_t left = static_cast<uint32_t>(offsets == 10 ? i : (version + 3 * i) % 10);
+                        const Case c{version, f, bottomUp, left, static_cast<uint32_t>(i % 3),
+                                     5 + (i + version) % 5, transparent, i % 3, i % 2};
+                        ASSERT_TRUE(PaintsAlike(c, rng));
+                    }
+                    const Case large{version, f, bottomUp, static_cast<uint32_t>(version % 10), 1,
+                                     version <= kFirstVersion + 3 ? 23 : 12, transparent, 1, 3};
+                    ASSERT_TRUE(PaintsAlike(large, rng));
+                }
+            }
+        }
+    }
+}
+
+// Version A at every offset with every module size 5 to 9: the sub-byte
+// starts at 1 and 4 bpp and every short module row at 8 to 32 bpp.
+TEST(ModulePainter, VersionAAtEveryOffsetAndModuleSize) {
+    std::mt19937 rng(5);
+    for (const Format& f : kFormats)
+        for (uint32_t left = 0; left < 10; ++left)
+            for (int32_t size = 5; size <= 9; ++size)
+                for (bool transparent : {false, true})
+                    ASSERT_TRUE(PaintsAlike({3, f, left % 2 == 1, left, 2, size, transparent, 0, 0}, rng));
+}
+
+// Where the rectangle is not whole modules inside the surface, the reference
+// paints: a rectangle that reaches past the last row, or past the width the
+// stride holds, is clipped as the fill clips it.
+TEST(ModulePainter, ClippedRectanglesPaintLikeTheReference) {
+    std::mt19937 rng(9);
+    for (const Format& f : kFormats) {
+        const VersionInfo& v = VersionTable[3];
+        SurfaceShape shape;
+        shape.width = v.totalColumns * 5 - 7;
+        shape.rows = v.totalRows * 5 - 9;
+        shape.bitsPerPixel = f.bpp;
+        shape.bitOrder = f.bitOrder;
+        GuardedSurface reference(shape, 0);
+        for (int32_t y = 0; y < shape.rows; ++y)
+            for (int32_t i = 0; i < reference.rowBytes(); ++i) reference.row(y)[i] = static_cast<uint8_t>(rng());
+        GuardedSurface fast(reference);
+        uint8_t codewords[kCodewordBufferSize];
+        for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
+        PaintDescription paint;
+        paint.rectWidth = static_cast<uint32_t>(v.totalColumns * 5);
+        paint.rectHeight = static_cast<uint32_t>(v.totalRows * 5);
+        paint.moduleWidth = paint.moduleHeight = 5;
+        paint.forePixel = f.fore;
+        paint.backPixel = f.back;
+        PaintDescription referencePaint = paint;
+        referencePaint.surface = reference.surface();
+        paint.surface = fast.surface();
+        DrawSymbolReference(referencePaint, codewords, 3);
+        PaintSymbol(paint, codewords, 3);
+        EXPECT_EQ(fast.memory(), reference.memory()) << f.bpp;
+        EXPECT_EQ(paint.rectLeft, referencePaint.rectLeft);
+        EXPECT_EQ(paint.rectWidth, referencePaint.rectWidth);
+    }
+}
+
+TEST(ModulePainter, VersionsOutsideAToHPaintNothing) {
+    SurfaceShape shape;
+    shape.width = 200;
+    shape.rows = 200;
+    shape.bitsPerPixel = 8;
+    GuardedSurface s(shape, 0x5A);
+    const GuardedSurface before(s);
+    const uint8_t codewords[kCodewordBufferSize] = {};
+    for (int32_t version : {0, 1, 2, 11, -1}) {
+        PaintDescription paint;
+        paint.surface = s.surface();
+        paint.rectWidth = 110;
+        paint.rectHeight = 100;
+        paint.moduleWidth = paint.moduleHeight = 5;
+        paint.forePixel = 1;
+        PaintSymbol(paint, codewords, version);
+        EXPECT_EQ(s.memory(), before.memory()) << version;
+        EXPECT_EQ(paint.rectWidth, 110u);
+    }
+}
+
+}  // namespace
+}  // namespace kvcodeone
