@@ -23,6 +23,9 @@ constexpr int32_t kMapRows = 148;                  // H, the tallest symbol prop
 // Bytes of one composed row at 1 and 4 bits per pixel; wider rows (modules
 // of hundreds of pixels) go to the reference painter.
 constexpr int64_t kBitRowBytes = 4096;
+// Modules up to this many bytes are composed by a plan of stores made once
+// per call; larger ones by the general pattern fill.
+constexpr int64_t kPlannedBytes = 128;
 
 // One byte per module, 1 dark and 0 light; each row holds the quiet zone's
 // columns too, so that a module row paints from one run of cells.
@@ -182,6 +185,18 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const int64_t moduleBytes = g.moduleWidth * pixelBytes;
     const int64_t rowBytes = g.columns * moduleBytes;
     const int64_t start = g.left * pixelBytes;
+    // Modules of 16 to kPlannedBytes bytes: where in the pattern each of
+    // their 16-byte stores starts, in phase with the pixel.
+    struct StorePlan {
+        int32_t count = 0;  // stores before the last
+        int32_t phase[kPlannedBytes / 16] = {};
+        int32_t lastPhase = 0;
+    } plan;
+    if (moduleBytes >= 16 && moduleBytes <= kPlannedBytes) {
+        plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
+        for (int32_t k = 0; k < plan.count; ++k) plan.phase[k] = (16 * k) % 48;
+        plan.lastPhase = static_cast<int32_t>((moduleBytes - 16) % 48);
+    }
 
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const uint8_t* cells = CellsOf(map, r);
@@ -202,9 +217,18 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
             continue;
         }
 
-        uint8_t* row = RowAt(s, y0) + start;
-        if (moduleBytes >= 16) {
+        uint8_t* const row = RowAt(s, y0) + start;
+        if (moduleBytes > kPlannedBytes) {
             for (int32_t c = 0; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
+        } else if (moduleBytes >= 16) {
+            // The same few stores for every module: 16 bytes at 0, 16, ...,
+            // and the last 16 bytes of the module.
+            for (int32_t c = 0; c < g.columns; ++c) {
+                uint8_t* q = row + c * moduleBytes;
+                const uint8_t* p = patterns[cells[c]].bytes;
+                for (int32_t k = 0; k < plan.count; ++k) Copy16(q + 16 * k, p + plan.phase[k]);
+                Copy16(q + moduleBytes - 16, p + plan.lastPhase);
+            }
         } else {
             // One 16-byte store per module, the part beyond it overwritten by
             // the modules to its right; the last modules, whose store would
@@ -308,7 +332,17 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
     if (byteCount == 1) firstMask = lastMask = static_cast<uint8_t>(firstMask & lastMask);
 
     const int64_t moduleBits = g.moduleWidth * bpp;
-    const uint64_t ones = moduleBits <= 56 ? (uint64_t{1} << moduleBits) - 1 : 0;
+    // Up to four modules per append: the bits of each combination of their
+    // cells, made once per call (at most 16 words).
+    const int32_t group = 4 * moduleBits <= 56 ? 4 : 2 * moduleBits <= 56 ? 2 : 1;
+    const int32_t groupBits = static_cast<int32_t>(group * moduleBits);
+    uint64_t groupPattern[16] = {};
+    if (moduleBits <= 56) {
+        const uint64_t ones = (uint64_t{1} << moduleBits) - 1;
+        for (int32_t q = 0; q < (1 << group); ++q)
+            for (int32_t j = 0; j < group; ++j)
+                if ((q >> (group - 1 - j)) & 1) groupPattern[q] |= ones << ((group - 1 - j) * moduleBits);
+    }
     alignas(16) uint8_t composed[kBitRowBytes + 16];
 
     for (int64_t r = 0; r < g.totalRows; ++r) {
@@ -316,7 +350,21 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
         const int64_t y0 = g.top + r * g.moduleHeight;
         BitWriter bits(composed, lead);
         if (moduleBits <= 56) {
-            for (int32_t c = 0; c < g.columns; ++c) bits.Put(ones & (0 - uint64_t{cells[c]}), static_cast<int32_t>(moduleBits));
+            int32_t c = 0;
+            if (group == 4) {
+                for (; c + 4 <= g.columns; c += 4) {
+                    const uint32_t q = (uint32_t{cells[c]} << 3) | (uint32_t{cells[c + 1]} << 2) |
+                                       (uint32_t{cells[c + 2]} << 1) | cells[c + 3];
+                    bits.Put(groupPattern[q], groupBits);
+                }
+            } else if (group == 2) {
+                for (; c + 2 <= g.columns; c += 2)
+                    bits.Put(groupPattern[(uint32_t{cells[c]} << 1) | cells[c + 1]], groupBits);
+            }
+            // The last columns one at a time: the pattern of a single dark
+            // module is the group's lowest.
+            for (; c < g.columns; ++c)
+                bits.Put(groupPattern[cells[c]], static_cast<int32_t>(moduleBits));
         } else {
             for (int32_t c = 0; c < g.columns; ++c) bits.PutRun(cells[c] != 0, moduleBits);
         }
