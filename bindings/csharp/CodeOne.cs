@@ -39,20 +39,20 @@ namespace KvCodeOne
                 case Kv.KV_OK: return "success";
                 case Kv.KV_ERR_NOOPTIONS: return "no options record";
                 case Kv.KV_ERR_NOTARGET: return "no target record";
-                case Kv.KV_ERR_WIDTH: return "the surface has no width";
-                case Kv.KV_ERR_HEIGHT: return "the surface has no rows";
-                case Kv.KV_ERR_STRIDE: return "the surface has no stride";
+                case Kv.KV_ERR_WIDTH: return "the surface has no width (or a negative one)";
+                case Kv.KV_ERR_HEIGHT: return "the surface has no rows (or a negative number)";
+                case Kv.KV_ERR_STRIDE: return "the stride is 0 or narrower than a row";
                 case Kv.KV_ERR_NODATA: return "no message, or a bad message length";
                 case Kv.KV_ERR_FORMAT: return "bits per pixel not 1, 4, 8, 16, 24 or 32";
                 case Kv.KV_ERR_PLANES: return "the surface does not have one plane";
-                case Kv.KV_ERR_RESOLUTION: return "inches or millimetres without a resolution";
+                case Kv.KV_ERR_RESOLUTION: return "inches or millimetres without a resolution, or a negative one";
                 case Kv.KV_ERR_BITMAP: return "the bitmap or DIB header is missing or unreadable";
                 case Kv.KV_ERR_VERSION: return "version neither automatic nor 3 to 10 (A to H)";
                 case Kv.KV_ERR_FITX: return "the symbol does not fit across the box";
                 case Kv.KV_ERR_FITY: return "the symbol does not fit down the box";
                 case Kv.KV_ERR_TOOLONG: return "the message is too long for the version";
                 case Kv.KV_ERR_APPEND: return "structured-append position or total out of range";
-                case Kv.KV_ERR_MEMORY: return "no pixel memory, or it cannot be locked or allocated";
+                case Kv.KV_ERR_MEMORY: return "no pixel memory, it cannot be locked or allocated, or it is too small";
                 default: return "unknown status";
             }
         }
@@ -191,16 +191,15 @@ namespace KvCodeOne
                                  CodeOneSettings settings = null, int offset = 0)
         {
             if (pixels == null) throw new ArgumentNullException("pixels");
-            if (width < 0) throw new ArgumentOutOfRangeException("width");
-            if (height < 0) throw new ArgumentOutOfRangeException("height");
             if (offset < 0 || offset > pixels.Length) throw new ArgumentOutOfRangeException("offset");
             long topRow = offset;
-            if (width > 0 && height > 0 && stride != 0 && IsFormat(bitsPerPixel))
+            long rowBytes = ((long)width * bitsPerPixel + 7) / 8;
+            long step = Math.Abs((long)stride);
+            // The library paints whatever the target describes and cannot know the array's length:
+            // make sure the rows lie inside it. Surfaces it refuses (no width or rows, a stride
+            // narrower than a row, another format) it refuses before painting, with their status.
+            if (width > 0 && height > 0 && step >= rowBytes && IsFormat(bitsPerPixel))
             {
-                // The library paints whatever the target describes: make sure that is inside the array.
-                long rowBytes = ((long)width * bitsPerPixel + 7) / 8;
-                long step = Math.Abs((long)stride);
-                if (step < rowBytes) throw new ArgumentException("stride is shorter than a row of width pixels", "stride");
                 if (offset + (height - 1) * step + rowBytes > pixels.Length)
                     throw new ArgumentException("pixels is too small for height rows of stride bytes", "pixels");
                 if (stride < 0) topRow = offset + (height - 1) * step;

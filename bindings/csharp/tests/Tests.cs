@@ -357,9 +357,13 @@ namespace KvCodeOne.Tests
         {
             var pixels = new byte[100 * 99];
             Expect.Throws<ArgumentException>(() => CodeOne.Write(Hello, pixels, 100, 100, 100, 8), "one row short");
-            Expect.Throws<ArgumentException>(() => CodeOne.Write(Hello, pixels, 100, 99, 99, 8), "stride shorter than a row");
             Expect.Throws<ArgumentException>(() => CodeOne.Write(Hello, pixels, 100, 99, 100, 8, null, 1), "offset pushes past the end");
-            Expect.Throws<ArgumentOutOfRangeException>(() => CodeOne.Write(Hello, pixels, -1, 99, 100, 8), "negative width");
+            Expect.Throws<ArgumentException>(() => CodeOne.Write(Hello, pixels, 100, 60, -199, 8), "bottom-up rows past the end");
+            Expect.Throws<ArgumentOutOfRangeException>(() => CodeOne.Write(Hello, pixels, 100, 99, 100, 8, null, -1), "negative offset");
+            // What the library itself refuses, it refuses with its status.
+            Expect.Status(Kv.KV_ERR_STRIDE, () => CodeOne.Write(Hello, pixels, 100, 99, 99, 8), "stride narrower than a row");
+            Expect.Status(Kv.KV_ERR_WIDTH, () => CodeOne.Write(Hello, pixels, -1, 99, 100, 8), "negative width");
+            Expect.Status(Kv.KV_ERR_HEIGHT, () => CodeOne.Write(Hello, pixels, 100, -99, 100, 8), "negative rows");
             Expect.True(pixels.All(b => b == 0), "nothing painted");
         }
 
