@@ -1,0 +1,143 @@
+// The faults a new user met in the command, one test each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "command_support.h"
+
+namespace kvcodeone::testing {
+namespace {
+
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string Be32(uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    return Be32(static_cast<uint32_t>(data.size())) + type + data + Be32(Crc32(type + data));
+}
+
+// A few dozen bytes whose header claims width x height RGB pixels.
+std::string PngClaiming(uint32_t width, uint32_t height) {
+    const std::string ihdr = Be32(width) + Be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", std::string("\x78\x9c", 2)) +
+           Chunk("IEND", "");
+}
+
+TEST(CommandFaults, HugeImageHeaderIsRefusedBeforeAllocating) {
+    TempDir dir;
+    for (auto [w, h] : {std::pair{1000000u, 1000000u}, std::pair{20000u, 10u}, std::pair{10000u, 10000u}}) {
+        WriteFileBytes(dir / "huge.png", PngClaiming(w, h));
+        const auto r = RunCommand({"read", dir / "huge.png"});
+        EXPECT_EQ(r.exit, 3) << w << " x " << h;
+        EXPECT_TRUE(IsOneErrorLine(r.err));
+        EXPECT_NE(r.err.find("larger than the limit"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(dir / "huge.png"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandFaults, MessageFileThatIsADirectoryOrEndlessIsRefused) {
+    TempDir dir;
+    for (const char* command : {"write", "size"}) {
+        std::vector<std::string> args = {command, "--file", dir.path()};
+        if (std::string(command) == "write") args.push_back(dir / "out.png");
+        auto r = RunCommand(args);
+        EXPECT_EQ(r.exit, 3) << command;
+        EXPECT_TRUE(IsOneErrorLine(r.err));
+        EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+
+        args[2] = "/dev/zero";
+        r = RunCommand(args);
+        EXPECT_EQ(r.exit, 4) << command;
+        EXPECT_TRUE(IsOneErrorLine(r.err));
+        EXPECT_NE(r.err.find("more than 3552 bytes"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST(CommandFaults, ReadWritesTheMessageBytesExactly) {
+    TempDir dir;
+    for (const std::string& message : {std::string("abc"), std::string("abc\n"), std::string("\n"),
+                                      std::string("a\0b", 3), std::string("")}) {
+        auto w = RunCommand({"write", "--file", "-", dir / "m.png"}, message);
+        ASSERT_EQ(w.exit, 0) << w.err;
+        auto r = RunCommand({"read", dir / "m.png"});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.out, message);
+        EXPECT_EQ(r.err, "");
+        r = RunCommand({"read", "--text", dir / "m.png"});
+        EXPECT_EQ(r.out.back(), '\n');
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+    }
+    auto r = RunCommand({"write", "-e", "a\\x00b\\n\\\\", dir / "e.png"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(RunCommand({"read", "-e", dir / "e.png"}).out, "a\\0b\\n\\\\\n");
+    EXPECT_EQ(RunCommand({"read", dir / "e.png"}).out, std::string("a\0b\n\\", 5));
+}
+
+TEST(CommandFaults, FailedWriteLeavesNoFileBehind) {
+    TempDir dir;
+    const std::string message(1000, 'x');
+    // A file-size limit smaller than the image: the write fails part-way.
+    for (const char* name : {"big.png", "big.bmp", "big.svg"}) {
+        const auto r = RunCommand({"write", "-s", "H", message, dir / name}, "", 512);
+        EXPECT_EQ(r.exit, 6) << name << ": " << r.err;
+        EXPECT_TRUE(IsOneErrorLine(r.err));
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(dir.Entries().empty()) << dir.Entries().front();
+
+    // An existing file is kept as it was.
+    WriteFileBytes(dir / "keep.png", "old");
+    EXPECT_EQ(RunCommand({"write", "-s", "H", message, dir / "keep.png"}, "", 512).exit, 6);
+    EXPECT_EQ(ReadFileBytes(dir / "keep.png"), "old");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.png"});
+}
+
+TEST(CommandFaults, ColoursAreExactlySixHexDigits) {
+    TempDir dir;
+    for (const char* bad : {"-00001", " 12345", "0x1234", "12345", "1234567", "GG0000", "+12345", "#12345",
+                            "##123456", "", "12 345"}) {
+        for (const char* option : {"--fore", "--back"}) {
+            const auto r = RunCommand({"write", option, bad, "x", dir / "c.png"});
+            EXPECT_EQ(r.exit, 2) << option << " '" << bad << "'";
+            EXPECT_TRUE(IsOneErrorLine(r.err));
+            EXPECT_NE(r.err.find("bad colour"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_TRUE(dir.Entries().empty());
+    for (const char* good : {"102030", "#a0B0c0", "ffffff"}) {
+        const auto r = RunCommand({"write", "--fore", good, "--back", "000000", "x", dir / "c.png"});
+        EXPECT_EQ(r.exit, 0) << good << ": " << r.err;
+    }
+}
+
+TEST(CommandFaults, SizeRefusesWhatWriteRefuses) {
+    TempDir dir;
+    const std::string message(100, 'x');
+    const auto size = RunCommand({"size", "--symbol-version", "A", message});
+    const auto write = RunCommand({"write", "--symbol-version", "A", message, dir / "a.png"});
+    EXPECT_EQ(size.exit, 4);
+    EXPECT_EQ(write.exit, 4);
+    EXPECT_EQ(size.out, "");
+    EXPECT_TRUE(IsOneErrorLine(size.err));
+    EXPECT_NE(size.err.find("message too long for version A"), std::string::npos) << size.err;
+    EXPECT_NE(size.err.find("A holds 10"), std::string::npos) << size.err;
+    EXPECT_NE(size.err.find("status 47"), std::string::npos) << size.err;
+    EXPECT_EQ(size.err.substr(size.err.find(':', 11)), write.err.substr(write.err.find(':', 11)));
+    // Accepted alike too.
+    EXPECT_EQ(RunCommand({"size", "-s", "E", message}).out, "290 280 px E\n");
+}
+
+}  // namespace
+}  // namespace kvcodeone::testing

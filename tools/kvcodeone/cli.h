@@ -1,0 +1,121 @@
+// The kvcodeone command: what its parts share. options.cpp parses the
+// command line and loads the message, messages.cpp words the errors, symbol.cpp
+// drives the library, output.cpp stores the result; each image format has
+// its own file (png_format.cpp, bmp_format.cpp, svg_format.cpp,
+// text_format.cpp, raw_format.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kvcodeone.h"
+
+namespace kvcodeone::cli {
+
+// Exit statuses, listed in every --help.
+enum Exit : int {
+    kExitOk = 0,
+    kExitRefused = 1,   // the library refused the request (any other status)
+    kExitUsage = 2,     // bad command line
+    kExitInput = 3,     // an input file cannot be read or holds no symbol
+    kExitTooLong = 4,   // the message does not fit the version (or any version)
+    kExitNoRoom = 5,    // the symbol does not fit the canvas or the placement box
+    kExitOutput = 6,    // the output cannot be written
+};
+
+enum class Command { kNone, kWrite, kSize, kRead };
+enum class Format { kNone, kPng, kBmp, kSvg, kText, kRaw };
+
+const char* FormatName(Format format);
+
+// The largest message any symbol can hold: Decimal mode packs 12 digits into
+// 5 codewords, and version H holds 1480 data codewords.
+constexpr int32_t kMaxMessageBytes = 1480 * 12 / 5;
+
+// Images read are refused above these sizes, before any pixel memory is
+// allocated: a side of 16384 pixels, 64 megapixels, and a file of 256 MiB.
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImagePixels = uint64_t{1} << 26;
+constexpr uint64_t kMaxImageFileBytes = uint64_t{1} << 28;
+
+struct Settings {
+    Command command = Command::kNone;
+    std::vector<std::string> positional;
+
+    // Message.
+    bool hasFile = false;
+    std::string file;  // "-" is standard input
+    bool escapes = false;
+
+    // Output.
+    bool hasOutput = false;
+    std::string output;  // "-" is standard output
+    Format format = Format::kNone;
+
+    // Symbol.
+    LONG version = KV_VERSION_AUTO;
+    bool hasModule = false;
+    LONG moduleSize = 0;  // thousandths of an inch
+    LONG scale = 0;       // whole pixels per module; 0 when not asked for
+    bool hasDpi = false;
+    LONG dpiX = 300;
+    LONG dpiY = 0;
+    bool hasUnits = false;
+    LONG units = KV_UNITS_PIXELS;
+    bool hasCanvas = false;
+    LONG canvasWidth = 0, canvasHeight = 0;
+    bool hasBox = false;
+    LONG boxLeft = 0, boxTop = 0, boxWidth = 0, boxHeight = 0;
+    bool hasAlign = false;
+    DWORD align = 0;
+    DWORD flags = 0;  // KV_APPEND, KV_PROGRAM, KV_BYTES_ONLY, KV_TRANSPARENT
+    DWORD append = 0;
+    bool hasFore = false, hasBack = false;
+    uint32_t fore = 0x000000;  // 0xRRGGBB as written
+    uint32_t back = 0xFFFFFF;
+    int bpp = 0;  // 0: the format's default
+    int bitOrder = -1;
+    int polarity = -1;  // monoPolarity: 0 dark modules are 1 bits, 1 they are 0 bits
+
+    // read.
+    bool info = false;
+    bool text = false;
+};
+
+// Reports "kvcodeone: WHAT" on standard error and gives code back.
+int Fail(int code, const std::string& what);
+void Warn(const std::string& what);
+
+// ---- options.cpp ----
+
+// Parses argv; returns kExitOk, or the exit status after printing help,
+// the version or an error (done is then true).
+int ParseCommandLine(int argc, char** argv, Settings& settings, bool& done);
+// Loads the message from its argument, file or standard input. Returns 0 or
+// an exit status after reporting the problem.
+int LoadMessage(const Settings& settings, const std::string* argument, std::vector<uint8_t>& message);
+// \xNN, \\, \n, \r, \t and \0 to bytes; false with a reason for anything else.
+bool UnescapeMessage(const std::vector<uint8_t>& text, std::vector<uint8_t>& bytes, std::string& problem);
+
+// ---- messages.cpp ----
+
+// The message as one line of text: printable ASCII as it stands, \\ \n \r \t
+// \0 and \xNN for the rest; UnescapeMessage turns it back into the bytes.
+std::string EscapeMessage(const std::vector<uint8_t>& bytes);
+const char* StatusName(LONG status);
+int ExitForStatus(LONG status);
+std::string HexColour(uint32_t rgb);
+char VersionLetter(int32_t version);
+
+// ---- output.cpp ----
+
+// Writes bytes to path through a temporary file in the same folder that is
+// renamed into place only when everything was written; "-" is standard output.
+int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes);
+// Reads a whole file ("-": standard input), at most limit bytes; more is an
+// error. Returns 0 or an exit status after reporting the problem.
+int ReadInput(const std::string& path, uint64_t limit, const char* tooLong, int tooLongExit,
+              std::vector<uint8_t>& bytes);
+
+}  // namespace kvcodeone::cli

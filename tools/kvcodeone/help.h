@@ -1,0 +1,102 @@
+// The --help texts of the command and of each of its commands.
+#pragma once
+
+namespace kvcodeone::cli {
+
+#define KVCODEONE_EXIT_HELP                                                                     \
+    "Exit status:\n"                                                                            \
+    "  0  success\n"                                                                            \
+    "  1  the library refused the request (the message names its status)\n"                     \
+    "  2  usage error: unknown or bad option, option without effect, bad escape\n"              \
+    "  3  an input file cannot be read, is no image, is too large, or holds no symbol\n"        \
+    "  4  the message is too long for the version asked for (or for any version)\n"             \
+    "  5  the symbol does not fit the canvas or its placement box\n"                            \
+    "  6  the output cannot be written (nothing is left behind under its name)\n"
+
+inline constexpr char kMainHelp[] =
+    "Usage: kvcodeone COMMAND [OPTION]... [ARGUMENT]...\n"
+    "Write, measure and read Code One symbols (versions A to H).\n"
+    "\n"
+    "Commands:\n"
+    "  write [OPTION]... [MESSAGE] [OUTPUT]   paint a symbol into a PNG, BMP, SVG, text or raw file\n"
+    "  size  [OPTION]... [MESSAGE]            print the symbol's width, height, unit and version\n"
+    "  read  [OPTION]... [FILE]               print the message of the symbol in a PNG or BMP image\n"
+    "\n"
+    "  -h, --help       this help; 'kvcodeone COMMAND --help' for the options of a command\n"
+    "  -V, --version    the program's and the library's version\n"
+    "\n"
+    "Examples:\n"
+    "  kvcodeone write 'HELLO' hello.png\n"
+    "  printf 'bytes\\000\\377' | kvcodeone write -s C -o symbol.bmp\n"
+    "  kvcodeone write -t svg -o - --module 20 'HELLO' > hello.svg\n"
+    "  kvcodeone read hello.png > message.bin\n"
+    "\n" KVCODEONE_EXIT_HELP;
+
+inline constexpr char kWriteHelp[] =
+    "Usage: kvcodeone write [OPTION]... [MESSAGE] [OUTPUT]\n"
+    "Paint MESSAGE as a Code One symbol into OUTPUT. Without MESSAGE (and without\n"
+    "--file) the message is read from standard input. The extension of OUTPUT\n"
+    "(.png, .bmp, .svg, .txt, .raw) chooses the format; '-' is standard output, in\n"
+    "the format of --type (PNG when none is given). The file is replaced only when\n"
+    "it was written completely.\n"
+    "\n"
+    "Message:\n"
+    "  -f, --file=PATH        take the message's bytes from PATH ('-': standard input)\n"
+    "  -e, --escapes          read \\xNN, \\\\, \\n, \\r, \\t and \\0 in the message as bytes\n"
+    "      --                 end of options: a message may then begin with '-'\n"
+    "Output:\n"
+    "  -o, --output=FILE      the output file ('-': standard output); else the last operand\n"
+    "  -t, --type=TYPE        png, bmp, svg, txt (modules as 1 and 0) or raw (the painted bytes)\n"
+    "  -b, --bpp=N            bits per pixel, 1, 4, 8, 16, 24 or 32 (default 24; PNG has no 16;\n"
+    "                         1 is black and white; 4 and 8 use the library's palettes)\n"
+    "      --fore=RRGGBB      colour of the dark modules (default 000000; '#' allowed)\n"
+    "      --back=RRGGBB      colour of the light modules and quiet zone (default FFFFFF)\n"
+    "      --transparent      leave the light modules unpainted (PNG at 32 bits, SVG)\n"
+    "      --dark-bit=0|1     at 1 bit per pixel, BMP or raw: the bit of dark modules (default 0)\n"
+    "      --bit-order=msb|lsb  raw at 1 and 4 bits: leftmost pixel in the high or low bits\n"
+    "Symbol:\n"
+    "  -s, --symbol-version=V A to H, or auto (default: the smallest that holds the message)\n"
+    "  -m, --module=N         module width in thousandths of an inch (default: 5 pixels)\n"
+    "      --scale=N          module width in whole pixels instead (the library's minimum is 5)\n"
+    "  -d, --dpi=N[,M]        resolution in dots per inch, across and down (default 300);\n"
+    "                         recorded in PNG and BMP files, and the physical size of SVG\n"
+    "  -a, --append=P/T       structured append: symbol P of T (T up to 128)\n"
+    "  -p, --program          add the reader-programming codeword\n"
+    "      --bytes-only       encode the whole message in Byte mode\n"
+    "Placement (PNG, BMP, raw):\n"
+    "      --canvas=WxH       an image of this size instead of the symbol's own\n"
+    "      --box=L,T[,W,H]    the placement box on the canvas (W, H 0: to the edge)\n"
+    "      --align=H[,V]      left, center or right, and top, middle or bottom in the box\n"
+    "  -u, --units=U          px, in100 (1/100 inch) or mm, for --canvas and --box (default px)\n"
+    "\n" KVCODEONE_EXIT_HELP;
+
+inline constexpr char kSizeHelp[] =
+    "Usage: kvcodeone size [OPTION]... [MESSAGE]\n"
+    "Print the width and height of the symbol for MESSAGE (quiet zone included), the\n"
+    "unit and the version chosen, as in '110 100 px A'. Refuses what write refuses.\n"
+    "\n"
+    "  -f, --file=PATH        take the message from PATH ('-': standard input)\n"
+    "  -e, --escapes          read \\xNN, \\\\, \\n, \\r, \\t and \\0 in the message as bytes\n"
+    "  -u, --units=U          px, in100 (1/100 inch) or mm (default px)\n"
+    "  -s, --symbol-version=V A to H, or auto\n"
+    "  -m, --module=N         module width in thousandths of an inch\n"
+    "      --scale=N          module width in whole pixels\n"
+    "  -d, --dpi=N[,M]        resolution in dots per inch (default 300)\n"
+    "  -a, --append=P/T       structured append: symbol P of T\n"
+    "  -p, --program          add the reader-programming codeword\n"
+    "      --bytes-only       encode the whole message in Byte mode\n"
+    "\n" KVCODEONE_EXIT_HELP;
+
+inline constexpr char kReadHelp[] =
+    "Usage: kvcodeone read [OPTION]... [FILE]\n"
+    "Find the Code One symbol in the PNG or BMP image FILE (standard input when FILE\n"
+    "is missing or '-') and write its message's bytes to standard output exactly,\n"
+    "nothing added. The image must be clean and axis-aligned.\n"
+    "\n"
+    "  -e, --escapes, --text  print the message as one line of text: \\\\, \\n, \\r, \\t, \\0\n"
+    "                         and \\xNN for bytes that are not printable ASCII\n"
+    "  -i, --info             print version, structured append, reader programming and\n"
+    "                         the codewords corrected, then the message as text\n"
+    "\n" KVCODEONE_EXIT_HELP;
+
+}  // namespace kvcodeone::cli

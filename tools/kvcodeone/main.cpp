@@ -1,0 +1,254 @@
+// kvcodeone: write a Code One symbol to an image file, report its size, or
+// read a symbol back from an image. kvcodeone --help lists the commands.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "src/read/reader.h"
+#include "tools/kvcodeone/cli.h"
+#include "tools/kvcodeone/image.h"
+#include "tools/kvcodeone/symbol.h"
+
+namespace kvcodeone::cli {
+namespace {
+
+int Usage(const char* command, const std::string& problem) {
+    std::fprintf(stderr, "kvcodeone: %s: %s\n", command, problem.c_str());
+    return kExitUsage;
+}
+
+Format FormatOfName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return Format::kNone;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (ext == "png") return Format::kPng;
+    if (ext == "bmp") return Format::kBmp;
+    if (ext == "svg") return Format::kSvg;
+    if (ext == "txt") return Format::kText;
+    if (ext == "raw") return Format::kRaw;
+    return Format::kNone;
+}
+
+// The operands of write and size: which is the message, which the output.
+int SplitOperands(const Settings& s, bool wantsOutput, const std::string*& message, std::string& output) {
+    const char* command = wantsOutput ? "write" : "size";
+    const std::vector<std::string>& p = s.positional;
+    size_t used = 0;
+    message = nullptr;
+    if (!s.hasFile && p.size() > (wantsOutput && !s.hasOutput ? 1u : 0u)) message = &p[used++];
+    if (wantsOutput) {
+        if (s.hasOutput) output = s.output;
+        else if (used < p.size()) output = p[used++];
+        else return Usage(command, "no output file: give one after the message, or -o FILE ('-': standard output)");
+    }
+    if (message && s.hasFile) return Usage(command, "both a message and --file: give one");
+    if (used < p.size()) return Usage(command, "unexpected operand '" + p[used] + "'");
+    return kExitOk;
+}
+
+// Options that the chosen format cannot honour are errors, never silently dropped.
+int CheckWriteCombination(const Settings& s, Format format, int bpp) {
+    const std::string f = FormatName(format);
+    const bool geometry = format == Format::kPng || format == Format::kBmp || format == Format::kRaw;
+    const bool colours = s.hasFore || s.hasBack;
+    if (!geometry && s.bpp) return Usage("write", "--bpp has no effect with " + f + " output");
+    if (format == Format::kPng && bpp == 16)
+        return Usage("write", "PNG has no 16-bit format of the library's pixels: use BMP or raw for 16 bits");
+    if (format == Format::kText) {
+        if (colours) return Usage("write", "colours have no effect with text output");
+        if (s.hasModule || s.scale || s.hasDpi)
+            return Usage("write", "the module size and resolution have no effect with text output");
+        if (s.flags & KV_TRANSPARENT) return Usage("write", "--transparent has no effect with text output");
+    }
+    if ((s.flags & KV_TRANSPARENT) && !(format == Format::kSvg || (format == Format::kPng && bpp == 32)))
+        return Usage("write", "--transparent needs PNG at 32 bits per pixel or SVG (" + f + " at " +
+                                  std::to_string(bpp) + " bits has no transparent pixels)");
+    if ((s.flags & KV_TRANSPARENT) && s.hasBack)
+        return Usage("write", "--back has no effect with --transparent");
+    if (colours && bpp == 1 && format != Format::kBmp)
+        return Usage("write", "colours have no effect at 1 bit per pixel in " + f + ": it is black and white");
+    if (s.bitOrder >= 0 && !(format == Format::kRaw && (bpp == 1 || bpp == 4)))
+        return Usage("write", "--bit-order applies to raw output at 1 and 4 bits per pixel only (" + f +
+                                  " files keep the leftmost pixel in the high bits)");
+    if (s.polarity >= 0 && !((format == Format::kBmp || format == Format::kRaw) && bpp == 1))
+        return Usage("write", "--dark-bit applies to BMP and raw output at 1 bit per pixel only");
+    if (!geometry && (s.hasCanvas || s.hasBox || s.hasAlign))
+        return Usage("write", "--canvas, --box and --align have no effect with " + f + " output");
+    if ((s.hasBox || s.hasAlign) && !s.hasCanvas)
+        return Usage("write", "--box and --align place the symbol on a --canvas: give its size");
+    if (s.hasUnits && !s.hasCanvas)
+        return Usage("write", "--units has no effect with write unless --canvas or --box is given");
+    return kExitOk;
+}
+
+int Refused(LONG status, const Settings& s, const std::vector<uint8_t>& message, int32_t w, int32_t h) {
+    return Fail(ExitForStatus(status), std::string(s.command == Command::kSize ? "size" : "write") + ": " +
+                                           DescribeStatus(status, s, message, w, h));
+}
+
+int Write(Settings& s) {
+    const std::string* argument = nullptr;
+    std::string output;
+    if (int e = SplitOperands(s, true, argument, output)) return e;
+    Format format = s.format;
+    const Format named = output == "-" ? Format::kNone : FormatOfName(output);
+    if (format == Format::kNone) format = output == "-" ? Format::kPng : named;
+    if (format == Format::kNone)
+        return Usage("write", "cannot tell the format of '" + output + "': use .png, .bmp, .svg, .txt or .raw, or -t");
+    if (named != Format::kNone && named != format)
+        return Usage("write", std::string("--type ") + FormatName(format) + " disagrees with the name '" + output + "'");
+    const int bpp = s.bpp ? s.bpp : (format == Format::kPng && (s.flags & KV_TRANSPARENT)) ? 32 : 24;
+    if (int e = CheckWriteCombination(s, format, bpp)) return e;
+    if (int e = ResolveModuleSize(s)) return e;
+    std::vector<uint8_t> message;
+    if (int e = LoadMessage(s, argument, message)) return e;
+
+    std::vector<uint8_t> bytes;
+    int32_t width = 0, height = 0, version = 0;
+    if (format == Format::kSvg || format == Format::kText) {
+        Modules modules;
+        const LONG status = PaintModules(s, message, modules);
+        if (status != KV_OK) return Refused(status, s, message, 0, 0);
+        std::string text;
+        if (format == Format::kText) {
+            text = EncodeText(modules);
+        } else {
+            const double mm = ModulePixels(s) * 25.4 / s.dpiX;
+            text = EncodeSvg(modules, mm, s.fore, s.back, s.flags & KV_TRANSPARENT);
+        }
+        bytes.assign(text.begin(), text.end());
+        return WriteOutput(output, bytes);
+    }
+
+    if (s.hasCanvas) {
+        std::string problem;
+        if (!CanvasPixels(s, width, height, problem)) return Usage("write", problem);
+    } else {
+        const LONG status = MeasureSymbol(s, message, width, height, version);
+        if (status != KV_OK) return Refused(status, s, message, 0, 0);
+    }
+    const ColourForm form = format == Format::kRaw ? ColourForm::kLibrary
+                            : bpp == 32 ? (format == Format::kPng ? ColourForm::kRgba : ColourForm::kBgrx)
+                            : bpp == 16 ? ColourForm::kRgb555
+                                        : ColourForm::kLibrary;
+    const int polarity = s.polarity >= 0 ? s.polarity : 1;  // dark modules 0 bits: black in grey and BMP
+    bool visible = true;
+    if (format == Format::kBmp) {
+        BmpRequest request;
+        request.width = width;
+        request.height = height;
+        request.bpp = bpp;
+        request.dpiX = s.dpiX;
+        request.dpiY = s.dpiY ? s.dpiY : s.dpiX;
+        request.fore = s.fore;
+        request.back = s.back;
+        request.polarity = polarity;
+        request.canvas = s.hasCanvas;
+        KvCodeOneOptions options = MakeOptions(s, message, form);
+        const LONG status = PaintBmp(request, options, bytes);
+        if (status != KV_OK) return Refused(status, s, message, width, height);
+        const uint32_t offBits = uint32_t{bytes[10]} | uint32_t{bytes[11]} << 8 | uint32_t{bytes[12]} << 16;
+        const int32_t rowSize = static_cast<int32_t>((int64_t{width} * bpp + 31) / 32 * 4);
+        visible = ShowsSymbol(bytes.data() + offBits, rowSize, width, height, bpp, 0);
+    } else {
+        Painted painted;
+        const LONG status = PaintSurface(s, message, width, height, bpp, polarity, form, painted);
+        if (status != KV_OK) return Refused(status, s, message, width, height);
+        visible = ShowsSymbol(painted.pixels.data(), painted.stride, width, height, bpp, s.bitOrder > 0 ? 1 : 0);
+        if (format == Format::kRaw) {
+            bytes = EncodeRaw(painted);
+        } else {
+            std::string problem;
+            if (!EncodePng(painted, bytes, problem)) return Fail(kExitOutput, output + ": " + problem);
+        }
+    }
+    if (!visible)
+        return Usage("write", "--fore " + HexColour(s.fore) + " and --back " + HexColour(s.back) +
+                                  " give the same pixel value at " + std::to_string(bpp) +
+                                  " bits per pixel: the symbol would be invisible");
+    return WriteOutput(output, bytes);
+}
+
+int Size(Settings& s) {
+    const std::string* argument = nullptr;
+    std::string unused;
+    if (int e = SplitOperands(s, false, argument, unused)) return e;
+    if (int e = ResolveModuleSize(s)) return e;
+    std::vector<uint8_t> message;
+    if (int e = LoadMessage(s, argument, message)) return e;
+    int32_t width = 0, height = 0, version = 0;
+    LONG status = MeasureSymbol(s, message, width, height, version);
+    if (status != KV_OK) return Refused(status, s, message, 0, 0);
+    // Paint it too (at 1 bit, in memory): what write refuses, size refuses.
+    Painted painted;
+    status = PaintSurface(s, message, width, height, 1, 1, ColourForm::kLibrary, painted);
+    if (status != KV_OK) return Refused(status, s, message, width, height);
+    KvCodeOneTarget target{};
+    target.dpiX = s.dpiX;
+    target.dpiY = s.dpiY;
+    KvCodeOneOptions o = MakeOptions(s, message);
+    o.units = s.units;
+    status = KvCodeOneWriteGetSize(&target, &o);
+    if (status != KV_OK) return Refused(status, s, message, 0, 0);
+    const char* unit = s.units == KV_UNITS_MM ? "mm" : s.units == KV_UNITS_INCH100 ? "in100" : "px";
+    std::printf("%ld %ld %s %c\n", static_cast<long>(o.width), static_cast<long>(o.height), unit,
+                VersionLetter(version));
+    return kExitOk;
+}
+
+int Read(const Settings& s) {
+    if (s.positional.size() > 1) return Usage("read", "one image at a time: unexpected operand '" + s.positional[1] + "'");
+    const std::string path = s.positional.empty() ? "-" : s.positional[0];
+    const std::string name = path == "-" ? "standard input" : path;
+    std::vector<uint8_t> file;
+    const std::string tooLarge = "file larger than the limit of " + std::to_string(kMaxImageFileBytes) + " bytes";
+    if (int e = ReadInput(path, kMaxImageFileBytes, tooLarge.c_str(), kExitInput, file)) return e;
+    if (file.empty()) return Fail(kExitInput, name + ": empty file, no image");
+    DecodedImage image;
+    std::string problem;
+    bool decoded;
+    if (LooksLikePng(file.data(), file.size())) decoded = DecodePng(file.data(), file.size(), image, problem);
+    else if (LooksLikeBmp(file.data(), file.size())) decoded = DecodeBmp(file.data(), file.size(), image, problem);
+    else return Fail(kExitInput, name + ": not a PNG or BMP image");
+    if (!decoded) return Fail(kExitInput, name + ": " + problem);
+
+    const Surface surface{image.bgr.data(), image.stride, image.height, 24, 0};
+    const auto result = reader::FindAndReadSymbol(surface, image.width);
+    if (result.status == reader::ReadStatus::kNotFound) return Fail(kExitInput, "no Code One symbol found in " + name);
+    if (result.status != reader::ReadStatus::kOk)
+        return Fail(kExitInput, name + ": a version " + std::string(1, VersionLetter(result.placement.version)) +
+                                    " symbol that cannot be read: " + reader::ReadStatusName(result.status));
+    const auto& m = result.message;
+    if (s.info) {
+        std::printf("version: %c\n", VersionLetter(result.placement.version));
+        if (m.append && m.appendTotal) std::printf("append: %d/%d\n", m.appendPosition, m.appendTotal);
+        else std::printf("append: %s\n", m.append ? "marked, no position" : "none");
+        std::printf("programming: %s\n", m.program ? "yes" : "no");
+        std::printf("corrected: %d\n", static_cast<int>(result.corrected));
+        std::printf("message: %s\n", EscapeMessage(m.bytes).c_str());
+    } else if (s.escapes || s.text) {
+        std::printf("%s\n", EscapeMessage(m.bytes).c_str());
+    } else {
+        std::fwrite(m.bytes.data(), 1, m.bytes.size(), stdout);
+    }
+    if (std::fflush(stdout) != 0) return Fail(kExitOutput, "standard output: cannot write");
+    return kExitOk;
+}
+
+}  // namespace
+}  // namespace kvcodeone::cli
+
+int main(int argc, char** argv) {
+    using namespace kvcodeone::cli;
+    Settings settings;
+    bool done = false;
+    const int status = ParseCommandLine(argc, argv, settings, done);
+    if (done) return status;
+    switch (settings.command) {
+        case Command::kWrite: return Write(settings);
+        case Command::kSize: return Size(settings);
+        case Command::kRead: return Read(settings);
+        default: return kExitUsage;
+    }
+}

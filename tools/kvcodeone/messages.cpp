@@ -1,0 +1,91 @@
+// The words of the command: library statuses, escaped messages, colours.
+#include <cstdio>
+
+#include "tools/kvcodeone/cli.h"
+
+namespace kvcodeone::cli {
+
+int Fail(int code, const std::string& what) {
+    std::fprintf(stderr, "kvcodeone: %s\n", what.c_str());
+    return code;
+}
+
+void Warn(const std::string& what) { std::fprintf(stderr, "kvcodeone: warning: %s\n", what.c_str()); }
+
+const char* FormatName(Format format) {
+    switch (format) {
+        case Format::kPng: return "PNG";
+        case Format::kBmp: return "BMP";
+        case Format::kSvg: return "SVG";
+        case Format::kText: return "text";
+        case Format::kRaw: return "raw";
+        default: return "no format";
+    }
+}
+
+std::string EscapeMessage(const std::vector<uint8_t>& bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (uint8_t b : bytes) {
+        switch (b) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case 0: out += "\\0"; break;
+            default:
+                if (b >= 0x20 && b < 0x7F) {
+                    out += static_cast<char>(b);
+                } else {
+                    out += "\\x";
+                    out += kHex[b >> 4];
+                    out += kHex[b & 15];
+                }
+        }
+    }
+    return out;
+}
+
+const char* StatusName(LONG status) {
+    switch (status) {
+        case KV_ERR_NOOPTIONS: return "no options record";
+        case KV_ERR_NOTARGET: return "no target record";
+        case KV_ERR_WIDTH: return "the surface width is 0";
+        case KV_ERR_HEIGHT: return "the surface height is 0";
+        case KV_ERR_STRIDE: return "the row stride is 0";
+        case KV_ERR_NODATA: return "no message";
+        case KV_ERR_FORMAT: return "unsupported bits per pixel";
+        case KV_ERR_PLANES: return "planes is not 1";
+        case KV_ERR_RESOLUTION: return "the units need a resolution";
+        case KV_ERR_BITMAP: return "the bitmap or DIB cannot be painted";
+        case KV_ERR_VERSION: return "no such version";
+        case KV_ERR_FITX: return "the symbol is wider than its box";
+        case KV_ERR_FITY: return "the symbol is taller than its box";
+        case KV_ERR_TOOLONG: return "message too long for the version";
+        case KV_ERR_APPEND: return "structured-append position or total out of range";
+        case KV_ERR_MEMORY: return "no pixel memory";
+        default: return "unknown status";
+    }
+}
+
+int ExitForStatus(LONG status) {
+    switch (status) {
+        case KV_OK: return kExitOk;
+        case KV_ERR_TOOLONG: return kExitTooLong;
+        case KV_ERR_FITX:
+        case KV_ERR_FITY: return kExitNoRoom;
+        default: return kExitRefused;
+    }
+}
+
+std::string HexColour(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
+}
+
+char VersionLetter(int32_t version) {
+    return version >= 3 && version <= 10 ? static_cast<char>('A' + version - 3) : '?';
+}
+
+}  // namespace kvcodeone::cli

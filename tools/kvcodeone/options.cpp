@@ -1,0 +1,406 @@
+// The command line: GNU-style options (long and short, --opt=value, -oVALUE,
+// "--" ends the options, options may follow the operands), each allowed only
+// with the commands it has an effect on; and the message from an argument,
+// a file or standard input.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/kvcodeone/cli.h"
+#include "tools/kvcodeone/help.h"
+
+namespace kvcodeone::cli {
+namespace {
+
+enum CommandMask : unsigned { kW = 1, kS = 2, kR = 4, kWS = kW | kS };
+
+enum class Id {
+    kHelp, kFile, kEscapes, kSymbolVersion, kModule, kScale, kDpi, kUnits, kAppend, kProgram, kBytesOnly,
+    kOutput, kType, kBpp, kFore, kBack, kTransparent, kCanvas, kBox, kAlign, kBitOrder, kDarkBit,
+    kInfo, kText,
+};
+
+struct OptionSpec {
+    const char* name;  // long name
+    char letter;       // short name, or 0
+    bool takesValue;
+    unsigned commands;
+    Id id;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"help", 'h', false, kW | kS | kR, Id::kHelp},
+    {"file", 'f', true, kWS, Id::kFile},
+    {"escapes", 'e', false, kW | kS | kR, Id::kEscapes},
+    {"symbol-version", 's', true, kWS, Id::kSymbolVersion},
+    {"module", 'm', true, kWS, Id::kModule},
+    {"scale", 0, true, kWS, Id::kScale},
+    {"dpi", 'd', true, kWS, Id::kDpi},
+    {"units", 'u', true, kWS, Id::kUnits},
+    {"append", 'a', true, kWS, Id::kAppend},
+    {"program", 'p', false, kWS, Id::kProgram},
+    {"bytes-only", 0, false, kWS, Id::kBytesOnly},
+    {"output", 'o', true, kW, Id::kOutput},
+    {"type", 't', true, kW, Id::kType},
+    {"bpp", 'b', true, kW, Id::kBpp},
+    {"fore", 0, true, kW, Id::kFore},
+    {"foreground", 0, true, kW, Id::kFore},
+    {"back", 0, true, kW, Id::kBack},
+    {"background", 0, true, kW, Id::kBack},
+    {"transparent", 0, false, kW, Id::kTransparent},
+    {"canvas", 0, true, kW, Id::kCanvas},
+    {"box", 0, true, kW, Id::kBox},
+    {"align", 0, true, kW, Id::kAlign},
+    {"bit-order", 0, true, kW, Id::kBitOrder},
+    {"dark-bit", 0, true, kW, Id::kDarkBit},
+    {"info", 'i', false, kR, Id::kInfo},
+    {"text", 0, false, kR, Id::kText},
+};
+
+const char* CommandName(Command c) {
+    switch (c) {
+        case Command::kWrite: return "write";
+        case Command::kSize: return "size";
+        case Command::kRead: return "read";
+        default: return "";
+    }
+}
+
+unsigned MaskOf(Command c) { return c == Command::kWrite ? kW : c == Command::kSize ? kS : kR; }
+
+// Whole decimal numbers only: no sign, no spaces, no base prefix.
+bool ParseUnsigned(const std::string& text, long low, long high, LONG& out) {
+    if (text.empty() || text.size() > 9) return false;
+    long v = 0;
+    for (char ch : text) {
+        if (ch < '0' || ch > '9') return false;
+        v = v * 10 + (ch - '0');
+    }
+    if (v < low || v > high) return false;
+    out = static_cast<LONG>(v);
+    return true;
+}
+
+// Exactly six hex digits, optionally after '#'.
+bool ParseColour(std::string text, uint32_t& rgb) {
+    if (!text.empty() && text[0] == '#') text.erase(0, 1);
+    if (text.size() != 6) return false;
+    uint32_t v = 0;
+    for (char ch : text) {
+        int d;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else return false;
+        v = v << 4 | static_cast<uint32_t>(d);
+    }
+    rgb = v;
+    return true;
+}
+
+// "A,B" or "AxB" into parts; every part a number in range.
+bool ParseList(const std::string& text, const char* separators, size_t minParts, size_t maxParts, long high,
+               LONG* out) {
+    size_t parts = 0, start = 0;
+    while (true) {
+        const size_t end = text.find_first_of(separators, start);
+        if (parts == maxParts) return false;
+        if (!ParseUnsigned(text.substr(start, end == std::string::npos ? std::string::npos : end - start), 0,
+                           high, out[parts]))
+            return false;
+        ++parts;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return parts >= minParts;
+}
+
+int Usage(Command c, const std::string& problem) {
+    const std::string prefix = c == Command::kNone ? "" : std::string(CommandName(c)) + ": ";
+    std::fprintf(stderr, "kvcodeone: %s%s\n", prefix.c_str(), problem.c_str());
+    return kExitUsage;
+}
+
+// One option's value into the settings; a problem in words when it is bad.
+bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
+    switch (id) {
+        case Id::kHelp: break;
+        case Id::kFile:
+            s.hasFile = true;
+            s.file = v;
+            if (v.empty()) return problem = "--file needs a path (- for standard input)", false;
+            break;
+        case Id::kEscapes: s.escapes = true; break;
+        case Id::kSymbolVersion:
+            if (v == "auto" || v == "AUTO") s.version = KV_VERSION_AUTO;
+            else if (v.size() == 1 && ((v[0] >= 'A' && v[0] <= 'H') || (v[0] >= 'a' && v[0] <= 'h')))
+                s.version = 3 + ((v[0] | 0x20) - 'a');
+            else return problem = "unknown symbol version '" + v + "': the versions are A to H, or auto", false;
+            break;
+        case Id::kModule:
+            s.hasModule = true;
+            if (!ParseUnsigned(v, 0, 100000, s.moduleSize))
+                return problem = "--module needs thousandths of an inch, 0 to 100000, not '" + v + "'", false;
+            break;
+        case Id::kScale:
+            if (!ParseUnsigned(v, 1, 1000, s.scale))
+                return problem = "--scale needs whole pixels per module, 1 to 1000, not '" + v + "'", false;
+            break;
+        case Id::kDpi: {
+            LONG parts[2] = {0, 0};
+            s.hasDpi = true;
+            if (!ParseList(v, "x,", 1, 2, 100000, parts) || parts[0] == 0 || (v.find_first_of("x,") !=
+                                                                               std::string::npos && parts[1] == 0))
+                return problem = "--dpi needs dots per inch, 1 to 100000 (or X,Y), not '" + v + "'", false;
+            s.dpiX = parts[0];
+            s.dpiY = v.find_first_of("x,") == std::string::npos ? 0 : parts[1];
+            break;
+        }
+        case Id::kUnits:
+            s.hasUnits = true;
+            if (v == "px") s.units = KV_UNITS_PIXELS;
+            else if (v == "in100") s.units = KV_UNITS_INCH100;
+            else if (v == "mm") s.units = KV_UNITS_MM;
+            else return problem = "--units needs px, in100 or mm, not '" + v + "'", false;
+            break;
+        case Id::kAppend: {
+            LONG pt[2] = {0, 0};
+            if (!ParseList(v, "/", 2, 2, 255, pt) || pt[0] < 1 || pt[1] < 1)
+                return problem = "--append needs POSITION/TOTAL (for instance 2/3), not '" + v + "'", false;
+            if (pt[0] > pt[1])
+                return problem = "--append " + v + ": the position is above the total", false;
+            if (pt[1] > 128) return problem = "--append " + v + ": a total above 128 cannot be written", false;
+            s.flags |= KV_APPEND;
+            s.append = static_cast<DWORD>(pt[0]) | static_cast<DWORD>(pt[1]) << 8;
+            break;
+        }
+        case Id::kProgram: s.flags |= KV_PROGRAM; break;
+        case Id::kBytesOnly: s.flags |= KV_BYTES_ONLY; break;
+        case Id::kOutput:
+            s.hasOutput = true;
+            s.output = v;
+            if (v.empty()) return problem = "--output needs a file name (- for standard output)", false;
+            break;
+        case Id::kType:
+            if (v == "png") s.format = Format::kPng;
+            else if (v == "bmp") s.format = Format::kBmp;
+            else if (v == "svg") s.format = Format::kSvg;
+            else if (v == "txt" || v == "text") s.format = Format::kText;
+            else if (v == "raw") s.format = Format::kRaw;
+            else return problem = "--type needs png, bmp, svg, txt or raw, not '" + v + "'", false;
+            break;
+        case Id::kBpp: {
+            LONG b = 0;
+            if (!ParseUnsigned(v, 1, 32, b) || (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32))
+                return problem = "--bpp needs 1, 4, 8, 16, 24 or 32, not '" + v + "'", false;
+            s.bpp = b;
+            break;
+        }
+        case Id::kFore:
+            s.hasFore = true;
+            if (!ParseColour(v, s.fore))
+                return problem = "bad colour '" + v + "': a colour is six hex digits RRGGBB, optionally after #",
+                       false;
+            break;
+        case Id::kBack:
+            s.hasBack = true;
+            if (!ParseColour(v, s.back))
+                return problem = "bad colour '" + v + "': a colour is six hex digits RRGGBB, optionally after #",
+                       false;
+            break;
+        case Id::kTransparent: s.flags |= KV_TRANSPARENT; break;
+        case Id::kCanvas: {
+            LONG wh[2] = {0, 0};
+            if (!ParseList(v, "x,", 2, 2, 1000000, wh) || wh[0] == 0 || wh[1] == 0)
+                return problem = "--canvas needs WIDTHxHEIGHT, both above 0, not '" + v + "'", false;
+            s.hasCanvas = true;
+            s.canvasWidth = wh[0];
+            s.canvasHeight = wh[1];
+            break;
+        }
+        case Id::kBox: {
+            LONG b[4] = {0, 0, 0, 0};
+            if (!ParseList(v, ",", 2, 4, 1000000, b) || std::count(v.begin(), v.end(), ',') == 2)
+                return problem = "--box needs LEFT,TOP or LEFT,TOP,WIDTH,HEIGHT, not '" + v + "'", false;
+            s.hasBox = true;
+            s.boxLeft = b[0];
+            s.boxTop = b[1];
+            s.boxWidth = b[2];
+            s.boxHeight = b[3];
+            break;
+        }
+        case Id::kAlign: {
+            s.hasAlign = true;
+            s.align = 0;
+            const size_t comma = v.find(',');
+            const std::string h = v.substr(0, comma);
+            const std::string vert = comma == std::string::npos ? "top" : v.substr(comma + 1);
+            if (h == "right") s.align |= KV_ALIGN_RIGHT;
+            else if (h == "center" || h == "centre") s.align |= KV_ALIGN_HCENTER;
+            else if (h != "left") return problem = "--align needs left, center or right[,top|middle|bottom]", false;
+            if (vert == "bottom") s.align |= KV_ALIGN_BOTTOM;
+            else if (vert == "middle" || vert == "center" || vert == "centre") s.align |= KV_ALIGN_VCENTER;
+            else if (vert != "top") return problem = "--align needs left, center or right[,top|middle|bottom]", false;
+            break;
+        }
+        case Id::kBitOrder:
+            if (v == "msb") s.bitOrder = 0;
+            else if (v == "lsb") s.bitOrder = 1;
+            else return problem = "--bit-order needs msb or lsb, not '" + v + "'", false;
+            break;
+        case Id::kDarkBit:
+            if (v == "1") s.polarity = 0;
+            else if (v == "0") s.polarity = 1;
+            else return problem = "--dark-bit needs 0 or 1, not '" + v + "'", false;
+            break;
+        case Id::kInfo: s.info = true; break;
+        case Id::kText: s.text = true; break;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
+    done = true;
+    if (argc < 2) return Usage(Command::kNone, "no command (write, size or read)");
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        std::fputs(kMainHelp, stdout);
+        return kExitOk;
+    }
+    if (first == "--version" || first == "-V") {
+        const DWORD v = KvCodeOneWriteGetVersion();
+        std::printf("kvcodeone %s\nlibrary version %u.%u (0x%08X)\n", KVCODEONE_VERSION_STRING,
+                    static_cast<unsigned>(v >> 16),
+                    static_cast<unsigned>(v & 0xFFFF), static_cast<unsigned>(v));
+        return kExitOk;
+    }
+    if (first == "write") s.command = Command::kWrite;
+    else if (first == "size") s.command = Command::kSize;
+    else if (first == "read") s.command = Command::kRead;
+    else return Usage(Command::kNone, "unknown command '" + first + "' (write, size or read)");
+
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            s.positional.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec* spec = nullptr;
+        std::string value;
+        bool hasValue = false;
+        std::string shown;
+        if (a[1] == '-') {
+            const size_t eq = a.find('=');
+            const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            for (const auto& o : kOptions)
+                if (name == o.name) spec = &o;
+            if (!spec && name == "version")
+                return Usage(s.command, "--version is the program's version; the symbol version is "
+                                        "-s/--symbol-version A..H");
+            if (!spec) return Usage(s.command, "unknown option '--" + name + "'");
+            shown = "--" + name;
+            if (eq != std::string::npos) {
+                if (!spec->takesValue) return Usage(s.command, shown + " takes no value");
+                value = a.substr(eq + 1);
+                hasValue = true;
+            }
+        } else {
+            for (const auto& o : kOptions)
+                if (o.letter == a[1]) spec = &o;
+            if (!spec) return Usage(s.command, "unknown option '" + a.substr(0, 2) + "'");
+            shown = a.substr(0, 2);
+            if (a.size() > 2) {
+                if (!spec->takesValue) return Usage(s.command, shown + " takes no value");
+                value = a.substr(2);
+                hasValue = true;
+            }
+        }
+        if (spec->id == Id::kHelp) {
+            std::fputs(s.command == Command::kWrite  ? kWriteHelp
+                       : s.command == Command::kSize ? kSizeHelp
+                                                     : kReadHelp,
+                       stdout);
+            return kExitOk;
+        }
+        if (!(spec->commands & MaskOf(s.command)))
+            return Usage(s.command, shown + " has no effect with " + CommandName(s.command));
+        if (spec->takesValue && !hasValue) {
+            if (i + 1 >= argc) return Usage(s.command, shown + " needs a value");
+            value = argv[++i];
+        }
+        std::string problem;
+        if (!Apply(spec->id, value, s, problem)) return Usage(s.command, problem);
+    }
+    done = false;
+    return kExitOk;
+}
+
+bool UnescapeMessage(const std::vector<uint8_t>& text, std::vector<uint8_t>& bytes, std::string& problem) {
+    bytes.clear();
+    auto hex = [](uint8_t ch) {
+        return ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                                                : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                                         : -1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes.push_back(text[i]);
+            continue;
+        }
+        if (i + 1 >= text.size()) return problem = "the message ends in a lone backslash", false;
+        const uint8_t e = text[++i];
+        switch (e) {
+            case '\\': bytes.push_back('\\'); break;
+            case 'n': bytes.push_back('\n'); break;
+            case 'r': bytes.push_back('\r'); break;
+            case 't': bytes.push_back('\t'); break;
+            case '0': bytes.push_back(0); break;
+            case 'x': {
+                const int hi = i + 1 < text.size() ? hex(text[i + 1]) : -1;
+                const int lo = i + 2 < text.size() ? hex(text[i + 2]) : -1;
+                if (hi < 0 || lo < 0) return problem = "\\x needs two hex digits (for instance \\x0A)", false;
+                bytes.push_back(static_cast<uint8_t>(hi << 4 | lo));
+                i += 2;
+                break;
+            }
+            default:
+                return problem = std::string("unknown escape \\") + static_cast<char>(e) +
+                                 " (the escapes are \\xNN, \\\\, \\n, \\r, \\t and \\0)",
+                       false;
+        }
+    }
+    return true;
+}
+
+int LoadMessage(const Settings& s, const std::string* argument, std::vector<uint8_t>& message) {
+    // With escapes one byte may be written as four characters.
+    const uint64_t limit = uint64_t{kMaxMessageBytes} * (s.escapes ? 4 : 1);
+    const std::string tooLong = "message too long: more than " + std::to_string(kMaxMessageBytes) +
+                                " bytes, the most that any symbol (version H) holds";
+    std::vector<uint8_t> raw;
+    if (argument) {
+        raw.assign(argument->begin(), argument->end());
+        if (raw.size() > limit) return Fail(kExitTooLong, tooLong);
+    } else {
+        const int status = ReadInput(s.hasFile ? s.file : "-", limit, tooLong.c_str(), kExitTooLong, raw);
+        if (status != kExitOk) return status;
+    }
+    if (!s.escapes) {
+        message.swap(raw);
+    } else {
+        std::string problem;
+        if (!UnescapeMessage(raw, message, problem)) return Fail(kExitUsage, problem);
+    }
+    if (message.size() > static_cast<size_t>(kMaxMessageBytes)) return Fail(kExitTooLong, tooLong);
+    return kExitOk;
+}
+
+}  // namespace kvcodeone::cli

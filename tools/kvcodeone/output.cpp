@@ -1,0 +1,122 @@
+// Files in and out. Output goes to a temporary file beside the target that
+// is renamed into place only when every byte was written and the file
+// closed, so a failure (disk full, file-size limit, a signal) never leaves a
+// partial file under the target's name.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "tools/kvcodeone/cli.h"
+
+namespace kvcodeone::cli {
+namespace {
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string Folder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary file's name, for the signal handler to remove.
+char gTemporary[4096];
+
+void RemoveTemporary(int signal) {
+    if (gTemporary[0]) ::unlink(gTemporary);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+}  // namespace
+
+int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+    // A file-size limit then fails the write (EFBIG) instead of killing us.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (path == "-") {
+        if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()))
+            return Fail(kExitOutput, "standard output: " + std::string(std::strerror(errno)));
+        return kExitOk;
+    }
+    struct stat existing;
+    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        return Fail(kExitOutput, path + ": cannot write: Is a directory");
+    const std::string pattern = Folder(path) + "/.kvcodeone-XXXXXX";
+    if (pattern.size() >= sizeof gTemporary)
+        return Fail(kExitOutput, path + ": cannot write: File name too long");
+    std::memcpy(gTemporary, pattern.c_str(), pattern.size() + 1);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, RemoveTemporary);
+    const int fd = ::mkstemp(gTemporary);
+    if (fd < 0) {
+        const std::string cause = std::strerror(errno);
+        gTemporary[0] = 0;
+        return Fail(kExitOutput, path + ": cannot write: " + cause);
+    }
+    // mkstemp makes the file private; give it the mode a new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size());
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(gTemporary, path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) ::unlink(gTemporary);
+    gTemporary[0] = 0;
+    if (!ok) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
+    return kExitOk;
+}
+
+int ReadInput(const std::string& path, uint64_t limit, const char* tooLong, int tooLongExit,
+              std::vector<uint8_t>& bytes) {
+    const bool standardInput = path == "-";
+    const std::string name = standardInput ? "standard input" : path;
+    const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return Fail(kExitInput, name + ": cannot open: " + std::strerror(errno));
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (!standardInput) ::close(fd);
+        return Fail(kExitInput, name + ": cannot read: Is a directory");
+    }
+    bytes.clear();
+    // At most limit + 1 bytes: enough to know that there are too many.
+    uint8_t chunk[65536];
+    int error = 0;
+    while (bytes.size() <= limit) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof chunk, limit + 1 - bytes.size()));
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            break;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    if (!standardInput) ::close(fd);
+    if (error) return Fail(kExitInput, name + ": cannot read: " + std::strerror(error));
+    if (bytes.size() > limit) return Fail(tooLongExit, name + ": " + tooLong);
+    return kExitOk;
+}
+
+}  // namespace kvcodeone::cli

@@ -1,0 +1,259 @@
+#include "tools/kvcodeone/symbol.h"
+
+#include <cstring>
+
+#include "src/api/scaling.h"
+#include "src/encode/encoder.h"
+#include "src/encode/version_table.h"
+#include "src/read/reader.h"
+#include "src/render/fill.h"
+
+namespace kvcodeone::cli {
+namespace {
+
+// 0xRRGGBB as written on the command line to the library's 0x00BBGGRR.
+DWORD LibraryColour(uint32_t rgb) { return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16); }
+
+const BYTE kEmptyMessage[1] = {0};
+
+Surface SurfaceOf(uint8_t* firstRow, int32_t stride, int32_t height, int bpp, int bitOrder) {
+    return Surface{firstRow, stride, height, static_cast<uint16_t>(bpp), static_cast<uint8_t>(bitOrder)};
+}
+
+}  // namespace
+
+LONG ModulePixels(const Settings& s) {
+    const LONG pixels = MulDiv(s.moduleSize, s.dpiX, 1000);
+    return pixels < 5 ? 5 : pixels;
+}
+
+int ResolveModuleSize(Settings& s) {
+    if (s.scale > 0) {
+        if (s.hasModule) return Fail(kExitUsage, "write: --module and --scale both set the module size: give one");
+        // The thousandths of an inch that the library turns into exactly scale pixels.
+        const int64_t guess = (int64_t{s.scale} * 1000 - 500) / s.dpiX;
+        bool found = false;
+        for (int64_t m = guess < 0 ? 0 : guess; m <= guess + 2 && m <= 100000; ++m) {
+            if (MulDiv(static_cast<LONG>(m), s.dpiX, 1000) == s.scale) {
+                s.moduleSize = static_cast<LONG>(m);
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return Fail(kExitUsage, "--scale " + std::to_string(s.scale) + " cannot be painted at " +
+                                        std::to_string(s.dpiX) + " dpi: no module size in thousandths of an "
+                                        "inch gives exactly that many pixels");
+        if (s.scale < 5)
+            Warn("--scale " + std::to_string(s.scale) +
+                 " is below the library's minimum of 5 pixels per module: the modules are 5 pixels");
+        return kExitOk;
+    }
+    if (s.hasModule && MulDiv(s.moduleSize, s.dpiX, 1000) < 5)
+        Warn("a module of " + std::to_string(s.moduleSize) + " thousandths of an inch is " +
+             std::to_string(MulDiv(s.moduleSize, s.dpiX, 1000)) + " pixels at " + std::to_string(s.dpiX) +
+             " dpi, below the library's minimum of 5 pixels: the modules are 5 pixels (" +
+             std::to_string((5000 + s.dpiX - 1) / s.dpiX) + " thousandths)");
+    return kExitOk;
+}
+
+DWORD ColourFor(uint32_t rgb, ColourForm form) {
+    switch (form) {
+        case ColourForm::kRgba: return LibraryColour(rgb) | 0xFF000000u;
+        case ColourForm::kBgrx: return rgb & 0xFFFFFF;
+        case ColourForm::kRgb555:
+            return ((rgb >> 19) & 0x1F) << 10 | ((rgb >> 11) & 0x1F) << 5 | ((rgb >> 3) & 0x1F);
+        default: return LibraryColour(rgb);
+    }
+}
+
+KvCodeOneOptions MakeOptions(const Settings& s, const std::vector<uint8_t>& message, ColourForm form) {
+    KvCodeOneOptions o;
+    KvCodeOneWriteInit(&o, sizeof o);
+    o.flags = s.flags | s.align;
+    o.version = s.version;
+    o.moduleSize = s.moduleSize;
+    o.append = s.append;
+    if (s.hasFore || s.hasBack || form != ColourForm::kLibrary) {
+        o.flags |= KV_COLORS;
+        o.foreColor = ColourFor(s.fore, form);
+        o.backColor = ColourFor(s.back, form);
+    }
+    // The length 0 of an empty message means "up to the first zero byte".
+    o.data = message.empty() ? kEmptyMessage : message.data();
+    o.dataLength = static_cast<LONG>(message.size());
+    if (s.hasBox) {
+        o.units = s.units;
+        o.left = s.boxLeft;
+        o.top = s.boxTop;
+        o.width = s.boxWidth;
+        o.height = s.boxHeight;
+    }
+    return o;
+}
+
+LONG MeasureSymbol(const Settings& s, const std::vector<uint8_t>& message, int32_t& width, int32_t& height,
+                   int32_t& version) {
+    KvCodeOneTarget target{};
+    target.dpiX = s.dpiX;
+    target.dpiY = s.dpiY;
+    Settings plain = s;
+    plain.hasBox = false;
+    KvCodeOneOptions o = MakeOptions(plain, message);
+    const LONG status = KvCodeOneWriteGetSize(&target, &o);
+    if (status != KV_OK) return status;
+    width = o.width;
+    height = o.height;
+    reader::SymbolPlacement placement;
+    version = reader::PlacementFromRect(0, 0, width, height, ModulePixels(s), placement) ? placement.version : 0;
+    return KV_OK;
+}
+
+bool CanvasPixels(const Settings& s, int32_t& width, int32_t& height, std::string& problem) {
+    const LONG dpiY = s.dpiY ? s.dpiY : s.dpiX;
+    int64_t w = s.canvasWidth, h = s.canvasHeight;
+    if (s.units == KV_UNITS_INCH100) {
+        w = ScaleRounded(w, s.dpiX, 100);
+        h = ScaleRounded(h, dpiY, 100);
+    } else if (s.units == KV_UNITS_MM) {
+        w = ScaleRounded(w, int64_t{s.dpiX} * 10, 254);
+        h = ScaleRounded(h, int64_t{dpiY} * 10, 254);
+    }
+    std::string limit;
+    if (w < 1 || h < 1 || !ImageWithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h), limit)) {
+        problem = "--canvas: " + (w < 1 || h < 1 ? std::string("less than a pixel") : limit);
+        return false;
+    }
+    width = static_cast<int32_t>(w);
+    height = static_cast<int32_t>(h);
+    return true;
+}
+
+void FillAroundSymbol(uint8_t* firstRow, const uint8_t* secondRow, int32_t stride, int32_t width, int32_t height,
+                      int bpp, int bitOrder) {
+    const Surface a = SurfaceOf(firstRow, stride, height, bpp, bitOrder);
+    const Surface b = SurfaceOf(const_cast<uint8_t*>(secondRow), stride, height, bpp, bitOrder);
+    // The painted pixels are the same over either filling; the rest differ.
+    int64_t left = width, top = height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (reader::ReadPixel(a, width, x, y) == reader::ReadPixel(b, width, x, y)) {
+                if (x < left) left = x;
+                if (x > right) right = x;
+                if (y < top) top = y;
+                if (y > bottom) bottom = y;
+            }
+    if (right < 0) return;
+    const uint32_t light = reader::ReadPixel(a, width, left, top);  // the quiet zone's corner
+    FillSurfaceRect(a, 0, 0, width, top, light);
+    FillSurfaceRect(a, 0, bottom + 1, width, height, light);
+    FillSurfaceRect(a, 0, top, left, bottom + 1, light);
+    FillSurfaceRect(a, right + 1, top, width, bottom + 1, light);
+}
+
+bool ShowsSymbol(const uint8_t* firstRow, int32_t stride, int32_t width, int32_t height, int bpp, int bitOrder) {
+    const Surface a = SurfaceOf(const_cast<uint8_t*>(firstRow), stride, height, bpp, bitOrder);
+    const uint32_t first = reader::ReadPixel(a, width, 0, 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (reader::ReadPixel(a, width, x, y) != first) return true;
+    return false;
+}
+
+LONG PaintSurface(const Settings& s, const std::vector<uint8_t>& message, int32_t width, int32_t height, int bpp,
+                  int polarity, ColourForm form, Painted& painted) {
+    painted.width = width;
+    painted.height = height;
+    painted.bpp = bpp;
+    painted.stride = static_cast<int32_t>((int64_t{width} * bpp + 31) / 32 * 4);
+    painted.dpiX = s.dpiX;
+    painted.dpiY = s.dpiY ? s.dpiY : s.dpiX;
+    const size_t bytes = static_cast<size_t>(painted.stride) * static_cast<size_t>(height);
+    const KvCodeOneOptions o = MakeOptions(s, message, form);
+    KvCodeOneTarget target{};
+    target.bmWidth = width;
+    target.bmHeight = height;
+    target.bmWidthBytes = painted.stride;
+    target.bmPlanes = 1;
+    target.bmBitsPixel = static_cast<WORD>(bpp);
+    target.dpiX = s.dpiX;
+    target.dpiY = s.dpiY;
+    target.recordSize = sizeof target;
+    target.bitOrder = static_cast<BYTE>(s.bitOrder > 0 ? 1 : 0);
+    target.monoPolarity = static_cast<BYTE>(polarity);
+
+    painted.pixels.assign(bytes, 0);
+    target.bmBits = painted.pixels.data();
+    const LONG status = KvCodeOneWrite(&target, &o);
+    if (status != KV_OK || !s.hasCanvas || (s.flags & KV_TRANSPARENT)) return status;
+    std::vector<uint8_t> second(bytes, 0xFF);
+    target.bmBits = second.data();
+    KvCodeOneOptions again = o;
+    if (KvCodeOneWrite(&target, &again) == KV_OK)
+        FillAroundSymbol(painted.pixels.data(), second.data(), painted.stride, width, height, bpp, target.bitOrder);
+    return status;
+}
+
+LONG PaintModules(const Settings& s, const std::vector<uint8_t>& message, Modules& modules) {
+    Settings plain = s;
+    plain.moduleSize = 0;  // 5 pixels a module
+    plain.hasBox = plain.hasCanvas = false;
+    plain.align = 0;
+    plain.flags &= ~static_cast<DWORD>(KV_TRANSPARENT);
+    plain.hasFore = plain.hasBack = false;
+    plain.bitOrder = 0;
+    int32_t width = 0, height = 0, version = 0;
+    LONG status = MeasureSymbol(plain, message, width, height, version);
+    if (status != KV_OK) return status;
+    Painted painted;
+    status = PaintSurface(plain, message, width, height, 1, 0, ColourForm::kLibrary, painted);
+    if (status != KV_OK) return status;
+    const int32_t module = ModulePixels(plain);
+    modules.version = version;
+    modules.columns = width / module;
+    modules.rows = height / module;
+    modules.dark.assign(static_cast<size_t>(modules.columns) * static_cast<size_t>(modules.rows), 0);
+    const Surface surface = SurfaceOf(painted.pixels.data(), painted.stride, height, 1, 0);
+    for (int32_t r = 0; r < modules.rows; ++r)
+        for (int32_t c = 0; c < modules.columns; ++c)
+            modules.dark[static_cast<size_t>(r) * static_cast<size_t>(modules.columns) + static_cast<size_t>(c)] =
+                reader::ReadPixel(surface, width, c * module + module / 2, r * module + module / 2) == 1;
+    return KV_OK;
+}
+
+std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uint8_t>& message, int32_t canvasWidth,
+                           int32_t canvasHeight) {
+    std::string what = StatusName(status);
+    if (status == KV_ERR_TOOLONG) {
+        std::vector<uint8_t> buffer(kCodewordBufferSize, 0);
+        const int32_t count = EncodeCodewords(buffer.data(), message.data(), kAutoCapacity,
+                                              static_cast<int32_t>(message.size()), s.flags, s.append);
+        const std::string need = count < 0 ? "more than " + std::to_string(kAutoCapacity) + " data codewords"
+                                           : std::to_string(count) + " data codewords";
+        if (s.version == KV_VERSION_AUTO || count < 0) {
+            what = "message too long for any version: " + need + ", the largest version H holds " +
+                   std::to_string(kAutoCapacity);
+        } else if (s.flags & KV_BYTES_ONLY) {
+            what = std::string("message too long for version ") + VersionLetter(s.version) +
+                   " in Byte mode: " + VersionLetter(s.version) + " holds " +
+                   std::to_string(VersionTable[s.version].dataCapacity) + " data codewords";
+        } else {
+            what = std::string("message too long for version ") + VersionLetter(s.version) + ": " + need + ", " +
+                   VersionLetter(s.version) + " holds " + std::to_string(VersionTable[s.version].dataCapacity);
+        }
+    } else if (status == KV_ERR_FITX || status == KV_ERR_FITY) {
+        int32_t w = 0, h = 0, v = 0;
+        const bool measured = MeasureSymbol(s, message, w, h, v) == KV_OK;
+        what = status == KV_ERR_FITX ? "the symbol does not fit across its box" : "the symbol does not fit down its box";
+        if (measured)
+            what += ": version " + std::string(1, VersionLetter(v)) + " is " + std::to_string(w) + " x " +
+                    std::to_string(h) + " pixels, the canvas " + std::to_string(canvasWidth) + " x " +
+                    std::to_string(canvasHeight);
+    } else if (status == KV_ERR_APPEND) {
+        what += ": " + std::to_string(s.append & 0xFF) + "/" + std::to_string((s.append >> 8) & 0xFF) +
+                " (totals 1 to 128; positions up to 16 for totals to 16)";
+    }
+    return what + " (library status " + std::to_string(status) + ")";
+}
+
+}  // namespace kvcodeone::cli
