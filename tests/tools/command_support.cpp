@@ -1,7 +1,7 @@
 #include "command_support.h"
 
 #include <cstring>
-#include <regex>
+#include <cstdio>
 
 #include "src/encode/version_table.h"
 
@@ -37,44 +37,51 @@ reader::ReadResult ReadImage(const std::string& file) {
 
 reader::ModuleMatrix SvgMatrix(const std::string& svg) {
     reader::ModuleMatrix matrix;
-    std::smatch box;
-    if (!std::regex_search(svg, box, std::regex("viewBox=\"0 0 (\\d+) (\\d+)\""))) {
+    int columns = 0, rows = 0;
+    const size_t box = svg.find("viewBox=\"0 0 ");
+    if (box == std::string::npos || std::sscanf(svg.c_str() + box, "viewBox=\"0 0 %d %d\"", &columns, &rows) != 2) {
         ADD_FAILURE() << "no viewBox";
         return matrix;
     }
-    const int32_t columns = std::stoi(box[1]) - 4, rows = std::stoi(box[2]) - 4;
+    columns -= 4;
+    rows -= 4;
     const int32_t version = VersionOfSize(columns, rows);
     if (!version) {
         ADD_FAILURE() << "no version of " << columns << " x " << rows << " modules";
         return matrix;
     }
     matrix.Resize(version);
-    std::smatch path;
-    if (!std::regex_search(svg, path, std::regex("<path fill=\"#[0-9A-F]{6}\" d=\"([^\"]*)\"/>"))) {
+    const size_t path = svg.find("<path fill=\"#");
+    const size_t from = path == std::string::npos ? path : svg.find(" d=\"", path);
+    const size_t to = from == std::string::npos ? from : svg.find('"', from + 4);
+    if (to == std::string::npos || svg.compare(to, 3, "\"/>") != 0) {
         ADD_FAILURE() << "no path";
         return matrix;
     }
-    const std::string d = path[1];
-    const std::regex run("M(\\d+) (\\d+)h(\\d+)v1h-(\\d+)z");
-    size_t covered = 0;
-    for (auto it = std::sregex_iterator(d.begin(), d.end(), run); it != std::sregex_iterator(); ++it) {
-        const int32_t x = std::stoi((*it)[1]) - 2, y = std::stoi((*it)[2]) - 2, n = std::stoi((*it)[3]);
-        EXPECT_EQ(n, std::stoi((*it)[4]));
-        covered += static_cast<size_t>(it->length());
-        for (int32_t c = x; c < x + n; ++c) {
-            EXPECT_TRUE(c >= 0 && c < columns && y >= 0 && y < rows) << "a dark module in the quiet zone";
-            if (c >= 0 && c < columns && y >= 0 && y < rows) {
-                EXPECT_FALSE(matrix.IsDark(c, y)) << "two rectangles over one module";
-                matrix.Set(c, y, true);
-            }
-            // Runs are merged: no run ends where another dark module follows.
+    // Every command of the path is one run "MX Yh N v1h-N z" of one row.
+    const std::string d = svg.substr(from + 4, to - from - 4);
+    size_t at = 0;
+    int previousEnd = -1, previousRow = -1;
+    while (at < d.size()) {
+        int x = 0, y = 0, n = 0, back = 0, used = 0;
+        if (std::sscanf(d.c_str() + at, "M%d %dh%dv1h-%dz%n", &x, &y, &n, &back, &used) != 4 || used == 0) {
+            ADD_FAILURE() << "the path holds more than row runs at " << d.substr(at, 30);
+            break;
         }
-        if (x + n < columns && x + n >= 0 && y >= 0 && y < rows) {
-            const std::string next = "M" + std::to_string(x + n + 2) + " " + std::to_string(y + 2) + "h";
-            EXPECT_EQ(d.find(next), std::string::npos) << "a row's run is split at " << x + n;
+        at += static_cast<size_t>(used);
+        EXPECT_EQ(n, back);
+        EXPECT_GT(n, 0);
+        EXPECT_FALSE(y == previousRow && x <= previousEnd) << "runs of a row merged and in order, at " << x;
+        previousEnd = x + n;
+        previousRow = y;
+        x -= 2;
+        y -= 2;
+        for (int c = x; c < x + n; ++c) {
+            const bool inside = c >= 0 && c < columns && y >= 0 && y < rows;
+            EXPECT_TRUE(inside) << "a dark module in the quiet zone";
+            if (inside) matrix.Set(c, y, true);
         }
     }
-    EXPECT_EQ(covered, d.size()) << "the path holds more than row runs";
     return matrix;
 }
 

@@ -31,13 +31,13 @@ TEST(CommandOptions, SymbolHeaderOptionsReachTheSymbol) {
     TempDir dir;
     ASSERT_EQ(RunCommand({"write", "-s", "D", "--append", "2/3", "--program", "HELLO", dir / "a.png"}).exit, 0);
     EXPECT_EQ(Info(ReadFileBytes(dir / "a.png")),
-              "version: D\nappend: 2/3\nprogramming: yes\ncorrected: 0\nmessage: HELLO\n");
+              "version: D\nappend: 2/3\nprogramming: yes\norientation: 0\ncorrected: 0\nmessage: HELLO\n");
     ASSERT_EQ(RunCommand({"write", "--symbol-version=b", "-a20/20", "-p", "HELLO", dir / "b.png"}).exit, 0);
     EXPECT_EQ(Info(ReadFileBytes(dir / "b.png")),
-              "version: B\nappend: 20/20\nprogramming: yes\ncorrected: 0\nmessage: HELLO\n");
+              "version: B\nappend: 20/20\nprogramming: yes\norientation: 0\ncorrected: 0\nmessage: HELLO\n");
     ASSERT_EQ(RunCommand({"write", "-s", "auto", "HELLO", dir / "c.png"}).exit, 0);
     EXPECT_EQ(Info(ReadFileBytes(dir / "c.png")),
-              "version: A\nappend: none\nprogramming: no\ncorrected: 0\nmessage: HELLO\n");
+              "version: A\nappend: none\nprogramming: no\norientation: 0\ncorrected: 0\nmessage: HELLO\n");
     // Byte mode paints other modules for the same message.
     ASSERT_EQ(RunCommand({"write", "-s", "B", "12345678", dir / "n.txt"}).exit, 0);
     ASSERT_EQ(RunCommand({"write", "-s", "B", "--bytes-only", "12345678", dir / "y.txt"}).exit, 0);

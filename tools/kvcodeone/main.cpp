@@ -225,6 +225,8 @@ int Read(const Settings& s) {
         if (m.append && m.appendTotal) std::printf("append: %d/%d\n", m.appendPosition, m.appendTotal);
         else std::printf("append: %s\n", m.append ? "marked, no position" : "none");
         std::printf("programming: %s\n", m.program ? "yes" : "no");
+        std::printf("orientation: %d%s\n", static_cast<int>(result.placement.rotation),
+                    result.placement.mirrored ? " mirrored" : "");
         std::printf("corrected: %d\n", static_cast<int>(result.corrected));
         std::printf("message: %s\n", EscapeMessage(m.bytes).c_str());
     } else if (s.escapes || s.text) {

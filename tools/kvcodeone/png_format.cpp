@@ -48,6 +48,36 @@ bool ImageWithinLimits(uint64_t width, uint64_t height, std::string& problem) {
     return true;
 }
 
+namespace {
+
+// The libpng calls alone, so that no object with a destructor lives in the
+// frame that libpng's error handler jumps back to.
+bool WriteRows(png_structp png, png_infop info, const Painted& p, const png_color* palette, int entries) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    int depth = 8, type = PNG_COLOR_TYPE_RGB;
+    if (p.bpp == 1) {
+        depth = 1;
+        type = PNG_COLOR_TYPE_GRAY;
+    } else if (p.bpp == 4 || p.bpp == 8) {
+        depth = p.bpp;
+        type = PNG_COLOR_TYPE_PALETTE;
+    } else if (p.bpp == 32) {
+        type = PNG_COLOR_TYPE_RGB_ALPHA;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), depth, type,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (entries > 0) png_set_PLTE(png, info, palette, entries);
+    png_set_pHYs(png, info, PixelsPerMetre(p.dpiX), PixelsPerMetre(p.dpiY), PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    if (p.bpp == 24) png_set_bgr(png);  // the library stores 24-bit pixels blue first
+    for (int32_t y = 0; y < p.height; ++y)
+        png_write_row(png, const_cast<png_bytep>(p.pixels.data() + static_cast<size_t>(y) * p.stride));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 bool EncodePng(const Painted& p, std::vector<uint8_t>& out, std::string& problem) {
     PngError error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
@@ -57,35 +87,17 @@ bool EncodePng(const Painted& p, std::vector<uint8_t>& out, std::string& problem
         return problem = "libpng: out of memory", false;
     }
     PngSink sink{&out};
-    std::vector<png_color> palette;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return problem = std::string("libpng: ") + error.message, false;
-    }
     png_set_write_fn(png, &sink, AppendBytes, NoFlush);
-    int depth = 8, type = PNG_COLOR_TYPE_RGB;
-    if (p.bpp == 1) {
-        depth = 1;
-        type = PNG_COLOR_TYPE_GRAY;
-    } else if (p.bpp == 4 || p.bpp == 8) {
-        depth = p.bpp;
-        type = PNG_COLOR_TYPE_PALETTE;
+    png_color palette[256];
+    int entries = 0;
+    if (p.bpp == 4 || p.bpp == 8) {
         const RGBQUAD* table = p.bpp == 4 ? DefaultPalette16.data() : DefaultPalette256.data();
-        for (int i = 0; i < (1 << p.bpp); ++i)
-            palette.push_back(png_color{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue});
-    } else if (p.bpp == 32) {
-        type = PNG_COLOR_TYPE_RGB_ALPHA;
+        entries = 1 << p.bpp;
+        for (int i = 0; i < entries; ++i) palette[i] = png_color{table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue};
     }
-    png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), depth, type,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    png_set_pHYs(png, info, PixelsPerMetre(p.dpiX), PixelsPerMetre(p.dpiY), PNG_RESOLUTION_METER);
-    png_write_info(png, info);
-    if (p.bpp == 24) png_set_bgr(png);  // the library stores 24-bit pixels blue first
-    for (int32_t y = 0; y < p.height; ++y)
-        png_write_row(png, const_cast<png_bytep>(p.pixels.data() + static_cast<size_t>(y) * p.stride));
-    png_write_end(png, nullptr);
+    const bool written = WriteRows(png, info, p, palette, entries);
     png_destroy_write_struct(&png, &info);
+    if (!written) return problem = std::string("libpng: ") + error.message, false;
     return true;
 }
 

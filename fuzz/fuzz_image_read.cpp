@@ -1,0 +1,46 @@
+// Fuzz target: the command's image readers. Any bytes given to the PNG and
+// the BMP decoder give a clean refusal or an image within the stated limits
+// (the decoders refuse larger ones before allocating their pixels), and the
+// reader then finds a symbol in it or not; nothing crashes.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "src/read/reader.h"
+#include "tools/kvcodeone/image.h"
+
+namespace {
+
+[[noreturn]] void Fail() { std::abort(); }
+
+void Check(const kvcodeone::cli::DecodedImage& image) {
+    using namespace kvcodeone::cli;
+    if (image.width <= 0 || image.height <= 0 || static_cast<uint32_t>(image.width) > kMaxImageSide ||
+        static_cast<uint32_t>(image.height) > kMaxImageSide ||
+        uint64_t(uint32_t(image.width)) * uint32_t(image.height) > kMaxImagePixels)
+        Fail();
+    if (image.stride < image.width * 3 || image.bgr.size() != size_t(image.stride) * size_t(image.height)) Fail();
+    const kvcodeone::Surface surface{const_cast<uint8_t*>(image.bgr.data()), image.stride, image.height, 24, 0};
+    const auto result = kvcodeone::reader::FindAndReadSymbol(surface, image.width);
+    if (result.status == kvcodeone::reader::ReadStatus::kOk &&
+        result.message.bytes.size() > static_cast<size_t>(kMaxMessageBytes))
+        Fail();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace kvcodeone::cli;
+    for (int format = 0; format < 2; ++format) {
+        DecodedImage image;
+        std::string problem;
+        const bool decoded =
+            format == 0 ? DecodePng(data, size, image, problem) : DecodeBmp(data, size, image, problem);
+        if (!decoded) {
+            if (problem.empty()) Fail();  // every refusal says why
+            continue;
+        }
+        Check(image);
+    }
+    return 0;
+}
