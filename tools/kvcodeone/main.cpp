@@ -232,7 +232,7 @@ int Read(const Settings& s) {
     } else if (s.escapes || s.text) {
         std::printf("%s\n", EscapeMessage(m.bytes).c_str());
     } else {
-        std::fwrite(m.bytes.data(), 1, m.bytes.size(), stdout);
+        if (!m.bytes.empty()) std::fwrite(m.bytes.data(), 1, m.bytes.size(), stdout);
     }
     if (std::fflush(stdout) != 0) return Fail(kExitOutput, "standard output: cannot write");
     return kExitOk;
