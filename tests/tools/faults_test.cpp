@@ -44,6 +44,20 @@ TEST(CommandFaults, HugeImageHeaderIsRefusedBeforeAllocating) {
         EXPECT_NE(r.err.find("larger than the limit"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(dir / "huge.png"), std::string::npos) << r.err;
     }
+    // A BMP header that claims as much, with no pixels behind it.
+    std::string bmp(54, '\0');
+    const uint32_t fields[][2] = {{2, 54}, {10, 54}, {14, 40}, {18, 100000}, {22, 100000}};
+    for (const auto& f : fields)
+        for (int i = 0; i < 4; ++i) bmp[f[0] + i] = static_cast<char>(f[1] >> (8 * i));
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[26] = 1;
+    bmp[28] = 24;
+    WriteFileBytes(dir / "huge.bmp", bmp);
+    const auto r = RunCommand({"read", dir / "huge.bmp"});
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_TRUE(IsOneErrorLine(r.err));
+    EXPECT_NE(r.err.find("larger than the limit"), std::string::npos) << r.err;
 }
 
 TEST(CommandFaults, MessageFileThatIsADirectoryOrEndlessIsRefused) {
