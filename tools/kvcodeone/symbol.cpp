@@ -29,7 +29,8 @@ LONG ModulePixels(const Settings& s) {
 
 int ResolveModuleSize(Settings& s) {
     if (s.scale > 0) {
-        if (s.hasModule) return Fail(kExitUsage, "write: --module and --scale both set the module size: give one");
+        const std::string command = s.command == Command::kSize ? "size: " : "write: ";
+        if (s.hasModule) return Fail(kExitUsage, command + "--module and --scale both set the module size: give one");
         // The thousandths of an inch that the library turns into exactly scale pixels.
         const int64_t guess = (int64_t{s.scale} * 1000 - 500) / s.dpiX;
         bool found = false;
@@ -41,7 +42,7 @@ int ResolveModuleSize(Settings& s) {
             }
         }
         if (!found)
-            return Fail(kExitUsage, "--scale " + std::to_string(s.scale) + " cannot be painted at " +
+            return Fail(kExitUsage, command + "--scale " + std::to_string(s.scale) + " cannot be painted at " +
                                         std::to_string(s.dpiX) + " dpi: no module size in thousandths of an "
                                         "inch gives exactly that many pixels");
         if (s.scale < 5)
