@@ -281,6 +281,10 @@ TEST(CommandOptions, GnuConventions) {
     r = RunCommand({"write", "-o", dir / "d.png", "--", "-s"});
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(RunCommand({"read", "--", dir / "d.png"}).out, "-s");
+    // Short options in one cluster, a value joined to its letter.
+    ASSERT_EQ(RunCommand({"write", "-pe", "-sC", "-a1/2", "H\\x49", dir / "f.png"}).exit, 0);
+    EXPECT_EQ(Info(ReadFileBytes(dir / "f.png")),
+              "version: C\nappend: 1/2\nprogramming: yes\norientation: 0\ncorrected: 0\nmessage: HI\n");
     // Options after the operands, and the --name=value form.
     ASSERT_EQ(RunCommand({"write", "HELLO", dir / "e.png", "--symbol-version=C"}).exit, 0);
     EXPECT_NE(Info(ReadFileBytes(dir / "e.png")).find("version: C"), std::string::npos);

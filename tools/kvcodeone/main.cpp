@@ -148,9 +148,10 @@ int Write(Settings& s) {
         KvCodeOneOptions options = MakeOptions(s, message, form);
         const LONG status = PaintBmp(request, options, bytes);
         if (status != KV_OK) return Refused(status, s, message, width, height);
-        const uint32_t offBits = uint32_t{bytes[10]} | uint32_t{bytes[11]} << 8 | uint32_t{bytes[12]} << 16;
+        // The pixels end the file; row order does not matter for the check.
         const int32_t rowSize = static_cast<int32_t>((int64_t{width} * bpp + 31) / 32 * 4);
-        visible = ShowsSymbol(bytes.data() + offBits, rowSize, width, height, bpp, 0);
+        const size_t pixelBytes = static_cast<size_t>(rowSize) * static_cast<size_t>(height);
+        visible = ShowsSymbol(bytes.data() + (bytes.size() - pixelBytes), rowSize, width, height, bpp, 0);
     } else {
         Painted painted;
         const LONG status = PaintSurface(s, message, width, height, bpp, polarity, form, painted);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/kvcodeone/cli.h"
 #include "tools/kvcodeone/help.h"
@@ -282,9 +283,34 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
     else if (first == "read") s.command = Command::kRead;
     else return Usage(Command::kNone, "unknown command '" + first + "' (write, size or read)");
 
-    bool optionsEnded = false;
+    // Clusters of short options ("-pe") become one argument each; a letter
+    // that takes a value takes the rest of its cluster ("-sC").
+    std::vector<std::string> args;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--") {
+            args.insert(args.end(), argv + i, argv + argc);
+            break;
+        }
+        if (a.size() < 3 || a[0] != '-' || a[1] == '-') {
+            args.push_back(a);
+            continue;
+        }
+        size_t k = 1;
+        for (; k < a.size(); ++k) {
+            const OptionSpec* spec = nullptr;
+            for (const auto& o : kOptions)
+                if (o.letter == a[k]) spec = &o;
+            if (!spec || spec->takesValue) break;
+            args.push_back(std::string("-") + a[k]);
+        }
+        if (k < a.size()) args.push_back("-" + a.substr(k));
+    }
+
+    bool optionsEnded = false;
+    const int count = static_cast<int>(args.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string a = args[i];
         if (optionsEnded || a.size() < 2 || a[0] != '-') {
             s.positional.push_back(a);
             continue;
@@ -333,8 +359,8 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
         if (!(spec->commands & MaskOf(s.command)))
             return Usage(s.command, shown + " has no effect with " + CommandName(s.command));
         if (spec->takesValue && !hasValue) {
-            if (i + 1 >= argc) return Usage(s.command, shown + " needs a value");
-            value = argv[++i];
+            if (i + 1 >= count) return Usage(s.command, shown + " needs a value");
+            value = args[++i];
         }
         std::string problem;
         if (!Apply(spec->id, value, s, problem)) return Usage(s.command, problem);
