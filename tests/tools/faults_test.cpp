@@ -1,6 +1,8 @@
 // The faults a new user met in the command, one test each.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -115,6 +117,14 @@ TEST(CommandFaults, FailedWriteLeavesNoFileBehind) {
     WriteFileBytes(dir / "keep.png", "old");
     EXPECT_EQ(RunCommand({"write", "-s", "H", message, dir / "keep.png"}, "", 512).exit, 6);
     EXPECT_EQ(ReadFileBytes(dir / "keep.png"), "old");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.png"});
+    // A write that succeeds replaces it, keeping its mode.
+    ::chmod((dir / "keep.png").c_str(), 0640);
+    EXPECT_EQ(RunCommand({"write", "HELLO", dir / "keep.png"}).exit, 0);
+    EXPECT_EQ(RunCommand({"read", dir / "keep.png"}).out, "HELLO");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "keep.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.png"});
 }
 

@@ -55,8 +55,8 @@ int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
         return kExitOk;
     }
     struct stat existing;
-    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
-        return Fail(kExitOutput, path + ": cannot write: Is a directory");
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) return Fail(kExitOutput, path + ": cannot write: Is a directory");
     const std::string pattern = Folder(path) + "/.kvcodeone-XXXXXX";
     if (pattern.size() >= sizeof gTemporary)
         return Fail(kExitOutput, path + ": cannot write: File name too long");
@@ -68,10 +68,12 @@ int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
         gTemporary[0] = 0;
         return Fail(kExitOutput, path + ": cannot write: " + cause);
     }
-    // mkstemp makes the file private; give it the mode a new file gets.
+    // mkstemp makes the file private; give it the mode of the file it
+    // replaces, or the one a new file gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && WriteAll(fd, bytes.data(), bytes.size());
+    const mode_t mode = exists && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0666 & ~mask;
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size());
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
