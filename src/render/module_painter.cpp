@@ -26,6 +26,9 @@ constexpr int64_t kBitRowBytes = 4096;
 // Modules up to this many bytes are composed by a plan of stores made once
 // per call; larger ones by the general pattern fill.
 constexpr int64_t kPlannedBytes = 128;
+// Four modules together take at most this many bytes to be composed from
+// the patterns of their 16 combinations.
+constexpr int64_t kGroupBytes = 128;
 
 // One byte per module, 1 dark and 0 light; each row holds the quiet zone's
 // columns too, so that a module row paints from one run of cells.
@@ -139,6 +142,13 @@ inline void CopyShort(uint8_t* d, const uint8_t* s, int64_t n) {
     }
 }
 
+// n bytes from s to d: whole 16-byte parts, then the rest.
+inline void CopyExact(uint8_t* d, const uint8_t* s, int64_t n) {
+    int64_t o = 0;
+    for (; o + 16 <= n; o += 16) Copy16(d + o, s + o);
+    CopyShort(d + o, s + o, n - o);
+}
+
 // One pixel value repeated from its first byte: 64 bytes, so that 16 bytes
 // read at any offset below 48 (a multiple of every pixel size) continue the
 // pattern in phase.
@@ -192,6 +202,17 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         int32_t phase[kPlannedBytes / 16] = {};
         int32_t lastPhase = 0;
     } plan;
+    // Symbols of many modules with modules of at most 32 bytes: the 16
+    // combinations of four neighbouring cells composed once per call.
+    const int64_t groupBytes = 4 * moduleBytes;
+    const bool grouped = !transparent && groupBytes <= kGroupBytes && int64_t{g.columns} * g.totalRows >= 2048;
+    const int32_t groupStores = static_cast<int32_t>((groupBytes + 15) / 16);
+    const int64_t wideGroups = rowBytes >= 16 * groupStores ? (rowBytes - 16 * groupStores) / groupBytes + 1 : 0;
+    alignas(16) uint8_t groups[16][kGroupBytes + 16];
+    if (grouped)
+        for (int32_t q = 0; q < 16; ++q)
+            for (int32_t j = 0; j < 4; ++j)
+                FillPattern(groups[q] + j * moduleBytes, patterns[(q >> (3 - j)) & 1], moduleBytes);
     if (moduleBytes >= 16 && moduleBytes <= kPlannedBytes) {
         plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
         for (int32_t k = 0; k < plan.count; ++k) plan.phase[k] = (16 * k) % 48;
@@ -218,7 +239,25 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         }
 
         uint8_t* const row = RowAt(s, y0) + start;
-        if (moduleBytes > kPlannedBytes) {
+        if (grouped) {
+            // Four modules per pattern, its whole 16-byte parts stored, the
+            // part beyond the four overwritten by the modules to their right;
+            // the last groups exactly, the last columns one by one.
+            const int32_t groupCount = g.columns / 4;
+            int32_t k = 0, c = 0;
+            for (; k < groupCount && k < wideGroups; ++k, c += 4) {
+                const uint8_t* p = groups[(uint32_t{cells[c]} << 3) | (uint32_t{cells[c + 1]} << 2) |
+                                          (uint32_t{cells[c + 2]} << 1) | cells[c + 3]];
+                uint8_t* d = row + c * moduleBytes;
+                for (int32_t i = 0; i < groupStores; ++i) Copy16(d + 16 * i, p + 16 * i);
+            }
+            for (; k < groupCount; ++k, c += 4) {
+                const uint8_t* p = groups[(uint32_t{cells[c]} << 3) | (uint32_t{cells[c + 1]} << 2) |
+                                          (uint32_t{cells[c + 2]} << 1) | cells[c + 3]];
+                CopyExact(row + c * moduleBytes, p, groupBytes);
+            }
+            for (; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
+        } else if (moduleBytes > kPlannedBytes) {
             for (int32_t c = 0; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
         } else if (moduleBytes >= 16) {
             // The same few stores for every module: 16 bytes at 0, 16, ...,
