@@ -31,8 +31,10 @@ int32_t TightenVersion(CallContext& ctx, int32_t version, int32_t count) {
 }  // namespace
 
 int32_t RunPipeline(CallContext& ctx, bool draw) {
-    std::memset(ctx.codewords, 0, sizeof ctx.codewords);
-
+    // The encoder writes every data codeword up to the capacity it encodes
+    // for (the chosen version's, or the automatic 1480), and the check
+    // codewords follow them: nothing behind is painted, so the buffer is
+    // not cleared first.
     int32_t count = 0;
     int32_t status = EncodeMessage(ctx.codewords, ctx.data, ctx.version, ctx.dataLength, ctx.flags,
                                    ctx.append, count);

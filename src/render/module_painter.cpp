@@ -54,9 +54,15 @@ struct MarkModules {
         if (y0 < 0) y0 = 0;
         if (x1 > map.columns) x1 = map.columns;
         if (y1 > map.rows) y1 = map.rows;
-        if (x1 <= x0) return;
-        for (int64_t y = y0; y < y1; ++y)
-            std::memset(map.Row(y) + x0, value != 0 ? 1 : 0, static_cast<size_t>(x1 - x0));
+        if (x1 <= x0 || y1 <= y0) return;
+        const uint8_t cell = value != 0 ? 1 : 0;
+        if (x0 == 0 && x1 == map.columns) {  // whole rows are one run of cells
+            std::memset(map.Row(y0), cell, static_cast<size_t>((y1 - y0) * map.columns));
+        } else if (x1 - x0 == 1) {            // bars one module wide, single modules
+            for (int64_t y = y0; y < y1; ++y) map.Row(y)[x0] = cell;
+        } else {
+            for (int64_t y = y0; y < y1; ++y) std::memset(map.Row(y) + x0, cell, static_cast<size_t>(x1 - x0));
+        }
     }
 };
 
@@ -309,10 +315,20 @@ public:
     }
 
 private:
+    // The 8 bytes of v, most significant first.
     void Store(uint64_t v) {
-        uint8_t bytes[8];
-        for (int32_t i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        v = __builtin_bswap64(v);
+        std::memcpy(out_, &v, 8);
+#elif defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        std::memcpy(out_, &v, 8);
+#else
+        const uint8_t bytes[8] = {static_cast<uint8_t>(v >> 56), static_cast<uint8_t>(v >> 48),
+                                  static_cast<uint8_t>(v >> 40), static_cast<uint8_t>(v >> 32),
+                                  static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                                  static_cast<uint8_t>(v >> 8),  static_cast<uint8_t>(v)};
         std::memcpy(out_, bytes, 8);
+#endif
     }
     uint8_t* out_;
     uint64_t acc_ = 0;
@@ -408,17 +424,35 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
             for (int32_t c = 0; c < g.columns; ++c) bits.PutRun(cells[c] != 0, moduleBits);
         }
         bits.Finish();
+        if (reversed)
+            for (int64_t i = 0; i < byteCount; ++i) composed[i] = Physical(composed[i], bpp, true);
         if (transparent) {
-            for (int64_t i = 0; i < byteCount; ++i) composed[i] = Physical(composed[i], bpp, reversed);
+            // The fore bits where dark, the surface's bits elsewhere: 8 bytes
+            // at a time, the tail byte by byte.
+            const uint64_t fore8 = 0x0101010101010101u * foreByte;
             for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) {
                 uint8_t* p = RowAt(s, y) + firstByte;
-                for (int64_t i = 0; i < byteCount; ++i) p[i] = Merge(p[i], foreByte, composed[i]);
+                int64_t i = 0;
+                for (; i + 8 <= byteCount; i += 8) {
+                    uint64_t old, dark;
+                    std::memcpy(&old, p + i, 8);
+                    std::memcpy(&dark, composed + i, 8);
+                    const uint64_t merged = (fore8 & dark) | (old & ~dark);
+                    std::memcpy(p + i, &merged, 8);
+                }
+                for (; i < byteCount; ++i) p[i] = Merge(p[i], foreByte, composed[i]);
             }
             continue;
         }
-        for (int64_t i = 0; i < byteCount; ++i) {
-            const uint8_t dark = Physical(composed[i], bpp, reversed);
-            composed[i] = static_cast<uint8_t>((foreByte & dark) | (backByte & ~dark));
+        {
+            const uint64_t fore8 = 0x0101010101010101u * foreByte;
+            const uint64_t back8 = 0x0101010101010101u * backByte;
+            for (int64_t i = 0; i < byteCount; i += 8) {  // the buffer has room past the row
+                uint64_t dark;
+                std::memcpy(&dark, composed + i, 8);
+                const uint64_t value = (fore8 & dark) | (back8 & ~dark);
+                std::memcpy(composed + i, &value, 8);
+            }
         }
         for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) {
             uint8_t* p = RowAt(s, y) + firstByte;
@@ -427,7 +461,7 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
                 continue;
             }
             p[0] = Merge(p[0], composed[0], firstMask);
-            std::memcpy(p + 1, composed + 1, static_cast<size_t>(byteCount - 2));
+            CopyExact(p + 1, composed + 1, byteCount - 2);
             p[byteCount - 1] = Merge(p[byteCount - 1], composed[byteCount - 1], lastMask);
         }
     }
