@@ -68,6 +68,34 @@ BENCHMARK(ModuleMapPainter)
     ->ArgNames({"bpp", "transparent"})
     ->Unit(benchmark::kMicrosecond);
 
+// Version A (22 x 20 modules with the quiet zone) at 1 bpp: the painter's
+// fixed cost per call, where a short message's whole call is a microsecond.
+void ModuleMapPainterA(benchmark::State& state) {
+    const int32_t bpp = static_cast<int32_t>(state.range(0));
+    const int32_t width = VersionTable[3].totalColumns * kModule, height = VersionTable[3].totalRows * kModule;
+    const int32_t stride = (width * bpp + 31) / 32 * 4;
+    std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
+    uint8_t codewords[kvcodeone::kCodewordBufferSize] = {};
+    std::mt19937 rng(1);
+    for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
+    PaintDescription paint;
+    paint.surface.bits = pixels.data();
+    paint.surface.stride = stride;
+    paint.surface.rows = height;
+    paint.surface.bitsPerPixel = static_cast<uint16_t>(bpp);
+    paint.moduleWidth = paint.moduleHeight = kModule;
+    paint.forePixel = 1;
+    for (auto _ : state) {
+        PaintDescription p = paint;
+        p.rectWidth = static_cast<uint32_t>(width);
+        p.rectHeight = static_cast<uint32_t>(height);
+        kvcodeone::PaintSymbol(p, codewords, 3);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ModuleMapPainterA)->Arg(1)->Arg(32)->ArgName("bpp");
+
 void ReferencePainter(benchmark::State& state) {
     Setup setup(static_cast<int32_t>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {

@@ -32,6 +32,17 @@ struct ColumnWalk {
         }
         return column++;
     }
+
+    // The next four, as four calls of Next give them; at once where no bar
+    // falls among them.
+    constexpr void Next4(int32_t (&cols)[4]) {
+        if (column + 3 < nextSkip) {
+            for (int32_t j = 0; j < 4; ++j) cols[j] = column + j;
+            column += 4;
+            return;
+        }
+        for (int32_t j = 0; j < 4; ++j) cols[j] = Next();
+    }
 };
 
 template <typename Visit>
@@ -61,7 +72,7 @@ constexpr int32_t WalkRowPair(int32_t columns, int32_t firstSkip, int32_t spacin
     ColumnWalk walk(firstSkip, spacing);
     while (walk.column < columns) {
         int32_t cols[4] = {};
-        for (int32_t j = 0; j < 4; ++j) cols[j] = walk.Next();
+        walk.Next4(cols);
         visit(position, cols, upperRow, cols, lowerRow);
         ++position;
     }
@@ -78,10 +89,8 @@ constexpr int32_t WalkSplitPair(int32_t columns, int32_t firstRefColumn, int32_t
     while (upper.column < columns) {
         int32_t upperCols[4] = {};
         int32_t lowerCols[4] = {};
-        for (int32_t j = 0; j < 4; ++j) {
-            upperCols[j] = upper.Next();
-            lowerCols[j] = lower.Next();
-        }
+        upper.Next4(upperCols);
+        lower.Next4(lowerCols);
         visit(position, upperCols, upperRow, lowerCols, lowerRow);
         ++position;
     }

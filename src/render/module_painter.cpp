@@ -288,17 +288,30 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     }
 }
 
-// Bits in the order of the pixels, most significant first, appended to a
-// byte buffer with one 8-byte store per append.
+// Bits in the order of the pixels appended to a byte buffer with one 8-byte
+// store per append: the leftmost pixel in the most significant bits
+// (lsbFirst false) or in the least significant ones. Each stored byte goes
+// through byte = base ^ (flip & bits), which turns a mask of dark pixels into
+// the bytes of fore and back values on the way.
+template <bool lsbFirst>
 class BitWriter {
 public:
-    BitWriter(uint8_t* out, int32_t leadingZeros) : out_(out), count_(leadingZeros) {}
+    BitWriter(uint8_t* out, int32_t leadingZeros, uint64_t base, uint64_t flip)
+        : out_(out), count_(leadingZeros), base_(base), flip_(flip) {}
 
-    // n (1 .. 56) bits, the low n bits of bits.
+    // n (1 .. 56) bits, the low n bits of bits, the first pixel in the bit
+    // that the order puts first.
     void Put(uint64_t bits, int32_t n) {
-        acc_ = (acc_ << n) | bits;
-        count_ += n;
-        Store(acc_ << (64 - count_));
+        if constexpr (lsbFirst) {
+            acc_ |= bits << count_;
+            count_ += n;
+            StoreLittle(acc_);
+            acc_ >>= 8 * (count_ >> 3);
+        } else {
+            acc_ = (acc_ << n) | bits;
+            count_ += n;
+            StoreBig(acc_ << (64 - count_));
+        }
         out_ += count_ >> 3;
         count_ &= 7;
     }
@@ -309,65 +322,103 @@ public:
         for (; n > kChunk; n -= kChunk) Put(set ? ones : 0, kChunk);
         if (n > 0) Put(set ? (uint64_t{1} << n) - 1 : 0, static_cast<int32_t>(n));
     }
-    // The last partial byte, its unused bits zero.
+    // The last partial byte, its unused bits clear.
     void Finish() {
-        if (count_ > 0) Store(acc_ << (64 - count_));
+        if (count_ == 0) return;
+        if constexpr (lsbFirst)
+            StoreLittle(acc_);
+        else
+            StoreBig(acc_ << (64 - count_));
     }
 
 private:
-    // The 8 bytes of v, most significant first.
-    void Store(uint64_t v) {
+    void StoreBig(uint64_t v) {
+        v = base_ ^ (flip_ & v);
 #if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         v = __builtin_bswap64(v);
         std::memcpy(out_, &v, 8);
 #elif defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
         std::memcpy(out_, &v, 8);
 #else
-        const uint8_t bytes[8] = {static_cast<uint8_t>(v >> 56), static_cast<uint8_t>(v >> 48),
-                                  static_cast<uint8_t>(v >> 40), static_cast<uint8_t>(v >> 32),
-                                  static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
-                                  static_cast<uint8_t>(v >> 8),  static_cast<uint8_t>(v)};
-        std::memcpy(out_, bytes, 8);
+        for (int32_t i = 0; i < 8; ++i) out_[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
 #endif
     }
+    void StoreLittle(uint64_t v) {
+        v = base_ ^ (flip_ & v);
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(out_, &v, 8);
+#elif defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        v = __builtin_bswap64(v);
+        std::memcpy(out_, &v, 8);
+#else
+        for (int32_t i = 0; i < 8; ++i) out_[i] = static_cast<uint8_t>(v >> (8 * i));
+#endif
+    }
+
     uint8_t* out_;
     uint64_t acc_ = 0;
     int32_t count_;
+    uint64_t base_;
+    uint64_t flip_;
 };
 
-constexpr uint8_t ReverseBits(uint32_t b) {
+// A byte of bits in pixel order (leftmost pixel in the high bits) as the
+// surface stores it: with the bit-order flag, bits reversed at 1 bpp and
+// nibbles exchanged at 4 bpp.
+inline uint8_t Physical(uint8_t b, int32_t bitsPerPixel, bool reversed) {
+    if (!reversed) return b;
+    if (bitsPerPixel == 4) return static_cast<uint8_t>((b << 4) | (b >> 4));
     uint32_t r = 0;
     for (int32_t i = 0; i < 8; ++i) r |= ((b >> i) & 1u) << (7 - i);
     return static_cast<uint8_t>(r);
-}
-struct ReversedBytes {
-    uint8_t table[256];
-    constexpr ReversedBytes() : table() {
-        for (uint32_t b = 0; b < 256; ++b) table[b] = ReverseBits(b);
-    }
-};
-constexpr ReversedBytes kReversed;
-
-// A byte of bits in pixel order (leftmost pixel in the high bits) as the
-// surface stores it: at 1 bpp with the bit-order flag, bits reversed; at
-// 4 bpp with the flag, nibbles exchanged.
-inline uint8_t Physical(uint8_t b, int32_t bitsPerPixel, bool reversed) {
-    if (!reversed) return b;
-    if (bitsPerPixel == 1) return kReversed.table[b];
-    return static_cast<uint8_t>((b << 4) | (b >> 4));
 }
 
 inline uint8_t Merge(uint8_t old, uint8_t value, uint8_t mask) {
     return static_cast<uint8_t>((value & mask) | (old & ~mask));
 }
 
-// 1 and 4 bits per pixel: the dark pixels of a module row as a mask of bits,
-// then each byte the fore bits where dark and the back bits elsewhere; the
-// bytes at the rectangle's edges merged with the pixels beside it.
-void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
-               bool transparent) {
+// Four neighbouring cells (0 or 1) as a number, the first in bit 3.
+inline uint32_t CellNibble(const uint8_t* c) {
+    return (uint32_t{c[0]} << 3) | (uint32_t{c[1]} << 2) | (uint32_t{c[2]} << 1) | c[3];
+}
+
+// One module row at 1 or 4 bpp into bytes: groups of up to four modules
+// appended at once from their patterns.
+template <bool lsbFirst>
+void ComposeBits(BitWriter<lsbFirst>& bits, const uint8_t* cells, int32_t columns, int64_t moduleBits,
+                 int32_t group, const uint64_t* groupPattern, const uint64_t* singlePattern) {
+    if (moduleBits > 56) {
+        for (int32_t c = 0; c < columns; ++c) bits.PutRun(cells[c] != 0, moduleBits);
+        bits.Finish();
+        return;
+    }
+    const int32_t groupBits = static_cast<int32_t>(group * moduleBits);
+    int32_t c = 0;
+    if (group == 4) {
+        if (2 * groupBits <= 56) {  // eight modules per append: two patterns side by side
+            const int32_t first = lsbFirst ? 0 : groupBits, second = lsbFirst ? groupBits : 0;
+            for (; c + 8 <= columns; c += 8)
+                bits.Put((groupPattern[CellNibble(cells + c)] << first) |
+                             (groupPattern[CellNibble(cells + c + 4)] << second),
+                         2 * groupBits);
+        }
+        for (; c + 4 <= columns; c += 4) bits.Put(groupPattern[CellNibble(cells + c)], groupBits);
+    } else if (group == 2) {
+        for (; c + 2 <= columns; c += 2) bits.Put(groupPattern[(uint32_t{cells[c]} << 1) | cells[c + 1]], groupBits);
+    }
+    for (; c < columns; ++c) bits.Put(singlePattern[cells[c]], static_cast<int32_t>(moduleBits));
+    bits.Finish();
+}
+
+// 1 and 4 bits per pixel: each module row's bytes composed once, the fore
+// bits where dark and the back bits elsewhere, then written into each of its
+// pixel rows, the bytes at the rectangle's edges merged with the pixels
+// beside it. Transparent: the composed bytes are the dark mask, and every
+// pixel row takes the fore bits under it.
+template <bool lsbFirst>
+void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
+                 bool transparent) {
     const int32_t bpp = s.bitsPerPixel;
-    const bool reversed = s.bitOrder != 0;
     uint8_t foreByte, backByte;
     if (bpp == 1) {
         foreByte = (fore & 0xFFu) != 0 ? 0xFF : 0x00;
@@ -382,54 +433,38 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
     const int64_t byteCount = (bitEnd - 1) / 8 - firstByte + 1;
     const int32_t lead = static_cast<int32_t>(bitStart % 8);
     const int32_t tail = static_cast<int32_t>(bitEnd % 8);
-    uint8_t firstMask = Physical(static_cast<uint8_t>(0xFFu >> lead), bpp, reversed);
-    uint8_t lastMask = Physical(tail == 0 ? 0xFF : static_cast<uint8_t>(~(0xFFu >> tail)), bpp, reversed);
+    uint8_t firstMask = Physical(static_cast<uint8_t>(0xFFu >> lead), bpp, lsbFirst);
+    uint8_t lastMask = Physical(tail == 0 ? 0xFF : static_cast<uint8_t>(~(0xFFu >> tail)), bpp, lsbFirst);
     if (byteCount == 1) firstMask = lastMask = static_cast<uint8_t>(firstMask & lastMask);
 
-    const int64_t moduleBits = g.moduleWidth * bpp;
     // Up to four modules per append: the bits of each combination of their
-    // cells, made once per call (at most 16 words).
+    // cells (at most 16 words, made once per call), the first module where
+    // the order puts the first pixel.
+    const int64_t moduleBits = g.moduleWidth * bpp;
     const int32_t group = 4 * moduleBits <= 56 ? 4 : 2 * moduleBits <= 56 ? 2 : 1;
-    const int32_t groupBits = static_cast<int32_t>(group * moduleBits);
     uint64_t groupPattern[16] = {};
+    uint64_t singlePattern[2] = {0, 0};
     if (moduleBits <= 56) {
         const uint64_t ones = (uint64_t{1} << moduleBits) - 1;
+        singlePattern[1] = ones;
         for (int32_t q = 0; q < (1 << group); ++q)
-            for (int32_t j = 0; j < group; ++j)
-                if ((q >> (group - 1 - j)) & 1) groupPattern[q] |= ones << ((group - 1 - j) * moduleBits);
+            for (int32_t j = 0; j < group; ++j)  // module j from the left: bit group - 1 - j of q
+                if ((q >> (group - 1 - j)) & 1)
+                    groupPattern[q] |= ones << ((lsbFirst ? j : group - 1 - j) * moduleBits);
     }
+    const uint64_t fore8 = 0x0101010101010101u * foreByte;
+    const uint64_t back8 = 0x0101010101010101u * backByte;
+    const uint64_t base = transparent ? 0 : back8;
+    const uint64_t flip = transparent ? ~uint64_t{0} : fore8 ^ back8;
     alignas(16) uint8_t composed[kBitRowBytes + 16];
 
     for (int64_t r = 0; r < g.totalRows; ++r) {
-        const uint8_t* cells = CellsOf(map, r);
         const int64_t y0 = g.top + r * g.moduleHeight;
-        BitWriter bits(composed, lead);
-        if (moduleBits <= 56) {
-            int32_t c = 0;
-            if (group == 4) {
-                for (; c + 4 <= g.columns; c += 4) {
-                    const uint32_t q = (uint32_t{cells[c]} << 3) | (uint32_t{cells[c + 1]} << 2) |
-                                       (uint32_t{cells[c + 2]} << 1) | cells[c + 3];
-                    bits.Put(groupPattern[q], groupBits);
-                }
-            } else if (group == 2) {
-                for (; c + 2 <= g.columns; c += 2)
-                    bits.Put(groupPattern[(uint32_t{cells[c]} << 1) | cells[c + 1]], groupBits);
-            }
-            // The last columns one at a time: the pattern of a single dark
-            // module is the group's lowest.
-            for (; c < g.columns; ++c)
-                bits.Put(groupPattern[cells[c]], static_cast<int32_t>(moduleBits));
-        } else {
-            for (int32_t c = 0; c < g.columns; ++c) bits.PutRun(cells[c] != 0, moduleBits);
-        }
-        bits.Finish();
-        if (reversed)
-            for (int64_t i = 0; i < byteCount; ++i) composed[i] = Physical(composed[i], bpp, true);
+        BitWriter<lsbFirst> bits(composed, lead, base, flip);
+        ComposeBits(bits, CellsOf(map, r), g.columns, moduleBits, group, groupPattern, singlePattern);
         if (transparent) {
             // The fore bits where dark, the surface's bits elsewhere: 8 bytes
             // at a time, the tail byte by byte.
-            const uint64_t fore8 = 0x0101010101010101u * foreByte;
             for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) {
                 uint8_t* p = RowAt(s, y) + firstByte;
                 int64_t i = 0;
@@ -444,16 +479,6 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
             }
             continue;
         }
-        {
-            const uint64_t fore8 = 0x0101010101010101u * foreByte;
-            const uint64_t back8 = 0x0101010101010101u * backByte;
-            for (int64_t i = 0; i < byteCount; i += 8) {  // the buffer has room past the row
-                uint64_t dark;
-                std::memcpy(&dark, composed + i, 8);
-                const uint64_t value = (fore8 & dark) | (back8 & ~dark);
-                std::memcpy(composed + i, &value, 8);
-            }
-        }
         for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) {
             uint8_t* p = RowAt(s, y) + firstByte;
             if (byteCount == 1) {
@@ -465,6 +490,14 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
             p[byteCount - 1] = Merge(p[byteCount - 1], composed[byteCount - 1], lastMask);
         }
     }
+}
+
+void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
+               bool transparent) {
+    if (s.bitOrder != 0)
+        PaintBitsIn<true>(s, g, map, fore, back, transparent);
+    else
+        PaintBitsIn<false>(s, g, map, fore, back, transparent);
 }
 
 }  // namespace
