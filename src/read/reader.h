@@ -45,7 +45,9 @@ struct SymbolPlacement {
     // The symbol proper, quiet zone excluded, in pixels. When symbolWidth and
     // symbolHeight are positive they place the modules, at a pitch of
     // symbolWidth / (modules across) that need not be whole; otherwise left,
-    // top and moduleSize do.
+    // top and moduleSize do. (A symbol the search read between the edges its
+    // image shows may need those edges again: at pitches under about two
+    // pixels the even pitch can miss a module that is a single pixel wide.)
     int32_t symbolLeft = 0;
     int32_t symbolTop = 0;
     int32_t symbolWidth = 0;
@@ -122,9 +124,12 @@ bool SampleModules(const Surface& surface, int32_t width, const SymbolPlacement&
 // edges; the bounding box of the pixels that differ from it is the symbol
 // proper (or a painted quiet zone, inside which the search looks again),
 // whose proportions name the version and whose width the module pitch, whole
-// or not. A candidate must show the version's fixed patterns. Every light
-// value and box is tried upright first, then in the seven other
-// orientations. The quiet zone may be missing: the symbol may touch the
+// or not. The modules are taken first between the module edges the image
+// shows (where dark meets light in some row or column of the box), which
+// follows a rescaled image whose modules are one pixel here and two there,
+// then at the even pitch. A candidate must show the version's fixed
+// patterns. Every light value and box is tried upright first, then in the
+// seven other orientations. The quiet zone may be missing: the symbol may touch the
 // surface's edges.
 //
 // Next yields the candidates one by one, with the light value the modules
@@ -140,12 +145,19 @@ private:
     struct Box {
         int64_t left, top, right, bottom;  // half-open
         uint32_t light;
+        // Pixel columns and rows, box ends included, where some dark module
+        // meets a light one: the module edges as the image has them. Found
+        // when the box is first tried.
+        bool edgesFound = false;
+        std::vector<int64_t> columnEdges, rowEdges;
     };
     struct FixedModule {
         int32_t column, row;
         bool dark;
     };
-    bool Try(const Box& box, int32_t orientation, int32_t version, SymbolPlacement& placement);
+    bool Try(Box& box, int32_t orientation, int32_t version, bool byEdges, SymbolPlacement& placement,
+             ModuleMatrix& matrix);
+    void FindEdges(Box& box);
     const std::vector<FixedModule>& Fixed(int32_t version);
 
     Surface surface_;

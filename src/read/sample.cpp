@@ -34,6 +34,11 @@ struct Geometry {
     int32_t columns, rows;
     int32_t rotation;
     bool mirrored;
+    // When set, the module edges across (modules across + 1 of them) and
+    // down, in surface pixels, in place of edges at even multiples of the
+    // pitch.
+    const int64_t* edgesAcross;
+    const int64_t* edgesDown;
 };
 
 // The pixel at the centre of module (c, r) of the upright symbol. Module
@@ -50,8 +55,42 @@ void ModuleCentre(const Geometry& g, int32_t c, int32_t r, int64_t& x, int64_t& 
     }
     const int64_t gridColumns = Turned(g.rotation) ? g.rows : g.columns;
     const int64_t gridRows = Turned(g.rotation) ? g.columns : g.rows;
+    if (g.edgesAcross != nullptr) {
+        x = (g.edgesAcross[across] + g.edgesAcross[across + 1] - 1) / 2;
+        y = (g.edgesDown[down] + g.edgesDown[down + 1] - 1) / 2;
+        return;
+    }
     x = g.left + (2 * across + 1) * g.width / (2 * gridColumns);
     y = g.top + (2 * down + 1) * g.height / (2 * gridRows);
+}
+
+// The module edges of modules cells from the edges an image shows (both ends
+// included). Where neighbouring modules look alike the edge between them
+// does not show; the gaps widest per module are split until the count is
+// right, evenly. False when the image shows more edges than there are
+// modules, or too few to place them.
+bool ModuleEdges(const std::vector<int64_t>& shown, int64_t modules, std::vector<int64_t>& edges) {
+    if (shown.size() < 2 || static_cast<int64_t>(shown.size()) > modules + 1) return false;
+    const size_t gaps = shown.size() - 1;
+    std::vector<int64_t> split(gaps, 1);  // modules in each gap
+    for (int64_t missing = modules + 1 - static_cast<int64_t>(shown.size()); missing > 0; --missing) {
+        size_t widest = 0;
+        for (size_t i = 1; i < gaps; ++i) {
+            // (shown gap i) / split[i] > (gap widest) / split[widest], without division
+            const int64_t gi = shown[i + 1] - shown[i];
+            const int64_t gw = shown[widest + 1] - shown[widest];
+            if (gi * split[widest] > gw * split[i]) widest = i;
+        }
+        if (shown[widest + 1] - shown[widest] <= split[widest]) return false;  // under a pixel a module
+        ++split[widest];
+    }
+    edges.clear();
+    for (size_t i = 0; i < gaps; ++i) {
+        const int64_t g = shown[i + 1] - shown[i];
+        for (int64_t k = 0; k < split[i]; ++k) edges.push_back(shown[i] + k * g / split[i]);
+    }
+    edges.push_back(shown.back());
+    return true;
 }
 
 bool IsDarkPixel(uint32_t p, const PixelRule& rule, uint32_t light) {
@@ -182,7 +221,7 @@ bool SampleModules(const Surface& s, int32_t width, const SymbolPlacement& place
     const bool turned = Turned(placement.rotation);
     const int64_t across = turned ? v.rows : v.columns;
     const int64_t down = turned ? v.columns : v.rows;
-    Geometry g{0, 0, 0, 0, v.columns, v.rows, placement.rotation, placement.mirrored};
+    Geometry g{0, 0, 0, 0, v.columns, v.rows, placement.rotation, placement.mirrored, nullptr, nullptr};
     if (placement.symbolWidth > 0 && placement.symbolHeight > 0) {
         g.left = placement.symbolLeft;
         g.top = placement.symbolTop;
@@ -224,7 +263,7 @@ SymbolSearch::SymbolSearch(const Surface& surface, int32_t width) : surface_(sur
             if (known.left == b[0] && known.top == b[1] && known.right == b[2] &&
                 known.bottom == b[3] && known.light == light)
                 return;
-        boxes_.push_back({b[0], b[1], b[2], b[3], light});
+        boxes_.push_back({b[0], b[1], b[2], b[3], light, false, {}, {}});
     };
     for (const uint32_t background : LightCandidates(surface_, width_, w)) {
         int64_t outer[4];
@@ -253,10 +292,39 @@ const std::vector<SymbolSearch::FixedModule>& SymbolSearch::Fixed(int32_t versio
     return list;
 }
 
+void SymbolSearch::FindEdges(Box& box) {
+    box.edgesFound = true;
+    auto dark = [&](int64_t x, int64_t y) { return ReadPixel(surface_, width_, x, y) != box.light; };
+    box.columnEdges.assign(1, box.left);
+    for (int64_t x = box.left + 1; x < box.right; ++x) {
+        for (int64_t y = box.top; y < box.bottom; ++y) {
+            if (dark(x - 1, y) != dark(x, y)) {
+                box.columnEdges.push_back(x);
+                break;
+            }
+        }
+    }
+    box.columnEdges.push_back(box.right);
+    box.rowEdges.assign(1, box.top);
+    for (int64_t y = box.top + 1; y < box.bottom; ++y) {
+        for (int64_t x = box.left; x < box.right; ++x) {
+            if (dark(x, y - 1) != dark(x, y)) {
+                box.rowEdges.push_back(y);
+                break;
+            }
+        }
+    }
+    box.rowEdges.push_back(box.bottom);
+}
+
 // Takes the box as the symbol proper of a version in one orientation: the
 // modules must be about as high as wide and at least a pixel, and the fixed
-// patterns must be there.
-bool SymbolSearch::Try(const Box& box, int32_t orientation, int32_t version, SymbolPlacement& placement) {
+// patterns must be there. The modules lie between the edges the image shows
+// (byEdges), or at a pitch of the box's width over the modules across; the
+// first follows a rescaled image whose modules are one pixel here and two
+// there, which no single pitch and rounding does.
+bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEdges,
+                       SymbolPlacement& placement, ModuleMatrix& matrix) {
     const VersionInfo& v = VersionTable[version];
     const int32_t rotation = 90 * (orientation % 4);
     const bool mirrored = orientation >= 4;
@@ -272,7 +340,15 @@ bool SymbolSearch::Try(const Box& box, int32_t orientation, int32_t version, Sym
     const int64_t m = std::max<int64_t>(1, (2 * w + across) / (2 * across));
     if (m > INT32_MAX / v.totalColumns) return false;
 
-    const Geometry g{box.left, box.top, w, h, v.columns, v.rows, rotation, mirrored};
+    Geometry g{box.left, box.top, w, h, v.columns, v.rows, rotation, mirrored, nullptr, nullptr};
+    std::vector<int64_t> edgesAcross, edgesDown;
+    if (byEdges) {
+        if (!box.edgesFound) FindEdges(box);
+        if (!ModuleEdges(box.columnEdges, across, edgesAcross) || !ModuleEdges(box.rowEdges, down, edgesDown))
+            return false;
+        g.edgesAcross = edgesAcross.data();
+        g.edgesDown = edgesDown.data();
+    }
     const PixelRule rule{false, 0, true, box.light};
     // A clean image shows every fixed module; a few damaged ones are let pass.
     const std::vector<FixedModule>& fixed = Fixed(version);
@@ -296,37 +372,42 @@ bool SymbolSearch::Try(const Box& box, int32_t orientation, int32_t version, Sym
     placement.symbolTop = static_cast<int32_t>(box.top);
     placement.symbolWidth = static_cast<int32_t>(w);
     placement.symbolHeight = static_cast<int32_t>(h);
+    matrix.Resize(version);
+    for (int32_t r = 0; r < v.rows; ++r) {
+        for (int32_t c = 0; c < v.columns; ++c) {
+            int64_t x = 0, y = 0;
+            ModuleCentre(g, c, r, x, y);
+            matrix.Set(c, r, IsDarkPixel(ReadPixel(surface_, width_, x, y), rule, box.light));
+        }
+    }
     return true;
 }
 
 bool SymbolSearch::Next(SymbolPlacement& placement, uint32_t& lightPixel, ModuleMatrix& matrix) {
     constexpr int64_t kVersions = kLastVersion - kFirstVersion + 1;
+    constexpr int64_t kModels = 2;  // modules between the edges shown, then at an even pitch
     const int64_t boxes = static_cast<int64_t>(boxes_.size());
     // Steps run over every box upright first, then over every box in the
     // other orientations: a plain image is found without trying the turns.
-    const int64_t upright = boxes * kVersions;
-    const int64_t all = upright + boxes * (kOrientations - 1) * kVersions;
+    const int64_t upright = boxes * kVersions * kModels;
+    const int64_t all = upright + boxes * (kOrientations - 1) * kVersions * kModels;
     while (step_ < all) {
         const int64_t k = step_++;
-        int64_t box = 0, orientation = 0, version = 0;
+        int64_t box = 0, orientation = 0, rest = k;
         if (k < upright) {
-            box = k / kVersions;
-            version = k % kVersions;
+            box = k / (kVersions * kModels);
         } else {
-            const int64_t rest = k - upright;
-            box = rest / ((kOrientations - 1) * kVersions);
-            orientation = 1 + rest / kVersions % (kOrientations - 1);
-            version = rest % kVersions;
+            rest = k - upright;
+            box = rest / ((kOrientations - 1) * kVersions * kModels);
+            orientation = 1 + rest / (kVersions * kModels) % (kOrientations - 1);
         }
-        const Box& b = boxes_[static_cast<size_t>(box)];
+        const int64_t version = rest / kModels % kVersions;
+        const bool byEdges = rest % kModels == 0;
+        Box& b = boxes_[static_cast<size_t>(box)];
         SymbolPlacement candidate;
-        if (!Try(b, static_cast<int32_t>(orientation), kFirstVersion + static_cast<int32_t>(version),
-                 candidate))
+        if (!Try(b, static_cast<int32_t>(orientation), kFirstVersion + static_cast<int32_t>(version), byEdges,
+                 candidate, matrix))
             continue;
-        PixelRule rule;
-        rule.hasBackPixel = true;
-        rule.backPixel = b.light;
-        if (!SampleModules(surface_, width_, candidate, rule, matrix)) continue;
         placement = candidate;
         lightPixel = b.light;
         return true;

@@ -68,6 +68,16 @@ Image Rescale(const Image& in, int64_t num, int64_t den) {
     return out;
 }
 
+// Nearest-neighbour rescaling to the rounded size, each pixel taking the
+// source pixel under its centre, as most image tools and libraries do it.
+Image RescaleCentred(const Image& in, int64_t num, int64_t den) {
+    Image out((2 * in.width * num + den) / (2 * den), (2 * in.height * num + den) / (2 * den), 0);
+    for (int64_t y = 0; y < out.height; ++y)
+        for (int64_t x = 0; x < out.width; ++x)
+            out.At(x, y) = in.At((2 * x + 1) * in.width / (2 * out.width), (2 * y + 1) * in.height / (2 * out.height));
+    return out;
+}
+
 Image Recolour(const Image& in, uint32_t dark, uint32_t light) {
     Image out = in;
     for (uint32_t& p : out.pixels) p = p == kDark ? dark : light;
@@ -132,6 +142,7 @@ struct Transform {
     // Pixels cut from each side, of the 10 of the quiet zone: by default all of it.
     int32_t cropLeft = 10, cropTop = 10, cropRight = 10, cropBottom = 10;
     int32_t scaleNum = 1, scaleDen = 1;
+    bool centred = false;  // rescaled by RescaleCentred rather than Rescale
     bool mirrored = false;
     int32_t rotation = 0;  // clockwise, after the mirroring
     uint16_t bitsPerPixel = 8;
@@ -233,12 +244,61 @@ std::vector<Transform> Transforms() {
     wide.light = 0;
     wide.rotation = 90;
     list.push_back(wide);
+    // Symbols painted at one or two pixels a module and then rescaled by a
+    // small factor, as other writers' default output is: modules of one or
+    // two pixels in an irregular run, whose centres a rounded pitch misses.
+    // The scale is of the 5-pixel painting (13 / 50 is a pixel a module
+    // times 1.3).
+    struct Small {
+        const char* name;
+        int32_t num, den;
+        bool quiet, centred, mirrored;
+        int32_t rotation;
+        uint16_t bitsPerPixel;
+    };
+    static const Small kSmall[] = {
+        {"1-pixel modules scaled 1.3", 13, 50, true, false, false, 0, 8},
+        {"1-pixel modules scaled 1.3, centred, no quiet zone", 13, 50, false, true, false, 0, 8},
+        {"1-pixel modules scaled 1.3, centred, mirrored, turned 270", 13, 50, true, true, true, 270, 8},
+        {"1-pixel modules scaled 1.3, centred, no quiet zone, turned 90, at 1 bit", 13, 50, false, true, false, 90, 1},
+        {"1-pixel modules scaled 1.5, no quiet zone", 3, 10, false, false, false, 0, 8},
+        {"1-pixel modules scaled 1.5, mirrored, turned 180, at 32 bits", 3, 10, true, false, true, 180, 32},
+        {"1-pixel modules scaled 1.5, centred, no quiet zone, mirrored", 3, 10, false, true, true, 0, 24},
+        {"1-pixel modules scaled 1.2, centred, turned 180", 6, 25, true, true, false, 180, 8},
+        {"1-pixel modules scaled 1.2, centred, no quiet zone, mirrored, turned 90", 6, 25, false, true, true, 90, 8},
+        {"1-pixel modules scaled 1.7, centred, no quiet zone, turned 270, at 24 bits", 17, 50, false, true, false, 270, 24},
+        {"2-pixel modules scaled 1.3", 13, 25, true, false, false, 0, 8},
+        {"2-pixel modules scaled 1.3, no quiet zone, mirrored, turned 90, at 32 bits", 13, 25, false, false, true, 90, 32},
+        {"2-pixel modules scaled 1.3, centred, no quiet zone, at 1 bit", 13, 25, false, true, false, 0, 1},
+        {"2-pixel modules scaled 1.5, centred, no quiet zone, mirrored, turned 180", 3, 5, false, true, true, 180, 8},
+        {"1-pixel modules scaled 2.6, centred, no quiet zone, mirrored, turned 270", 13, 25, false, true, true, 270, 8},
+        {"1-pixel modules scaled 3.7, centred, turned 90", 37, 50, true, true, false, 90, 8},
+    };
+    for (const Small& k : kSmall) {
+        Transform t{k.name};
+        if (k.quiet) t.cropLeft = t.cropTop = t.cropRight = t.cropBottom = 0;
+        t.scaleNum = k.num;
+        t.scaleDen = k.den;
+        t.centred = k.centred;
+        t.mirrored = k.mirrored;
+        t.rotation = k.rotation;
+        t.bitsPerPixel = k.bitsPerPixel;
+        if (k.bitsPerPixel == 1) {
+            t.dark = 1;
+            t.light = 0;
+        } else if (k.bitsPerPixel >= 24) {
+            t.dark = 0x00203040;
+            t.light = 0x00F0E0D0;
+        }
+        list.push_back(t);
+    }
     return list;
 }
 
 Image Apply(const Image& painted, const Transform& t) {
     Image image = Crop(painted, t.cropLeft, t.cropTop, t.cropRight, t.cropBottom);
-    if (t.scaleNum != t.scaleDen) image = Rescale(image, t.scaleNum, t.scaleDen);
+    if (t.scaleNum != t.scaleDen)
+        image = t.centred ? RescaleCentred(image, t.scaleNum, t.scaleDen) : Rescale(image, t.scaleNum, t.scaleDen);
     if (t.mirrored) image = MirrorLeftRight(image);
     for (int32_t turn = 0; turn < t.rotation; turn += 90) image = TurnClockwise(image);
     image = Recolour(image, t.dark, t.light);

@@ -87,6 +87,10 @@ TEST(CommandTolerance, ReadsWhatOtherWritersProduce) {
         {"6.5 pixels a module, no quiet zone, mirrored, turned 90", {6.5, 0, 90, true, false}, "90 mirrored"},
         {"2.6 pixels a module, turned 270", {2.6, 2, 270, false, false}, "270"},
         {"1.5 pixels a module, no quiet zone", {1.5, 0, 0, false, false}, "0"},
+        // 1-pixel modules scaled by 1.3: modules of one and two pixels.
+        {"1.3 pixels a module", {1.3, 2, 0, false, false}, "0"},
+        {"1.3 pixels a module, no quiet zone, mirrored, turned 180", {1.3, 0, 180, true, false}, "180 mirrored"},
+        {"1.3 pixels a module, transparent, turned 90", {1.3, 1, 90, false, true}, "90"},
     };
     TempDir dir;
     for (const Case& c : cases) {
