@@ -191,6 +191,20 @@ const uint8_t* CellsOf(ModuleMap& map, int64_t r) {
     return map.Row(r - kQuiet);
 }
 
+// Four neighbouring cells (0 or 1) as a number, the first in bit 3. On a
+// little-endian target one load and one multiplication gather them: the
+// cells stand at bits 0, 8, 16, 24 and the factor moves them to 27, 26, 25,
+// 24, every other product landing on a distinct bit outside those four.
+inline uint32_t CellNibble(const uint8_t* c) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t x;
+    std::memcpy(&x, c, 4);
+    return ((x * 0x08040201u) >> 24) & 0xFu;
+#else
+    return (uint32_t{c[0]} << 3) | (uint32_t{c[1]} << 2) | (uint32_t{c[2]} << 1) | c[3];
+#endif
+}
+
 // 8, 16, 24 and 32 bits per pixel.
 void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
                 bool transparent) {
@@ -252,14 +266,12 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
             const int32_t groupCount = g.columns / 4;
             int32_t k = 0, c = 0;
             for (; k < groupCount && k < wideGroups; ++k, c += 4) {
-                const uint8_t* p = groups[(uint32_t{cells[c]} << 3) | (uint32_t{cells[c + 1]} << 2) |
-                                          (uint32_t{cells[c + 2]} << 1) | cells[c + 3]];
+                const uint8_t* p = groups[CellNibble(cells + c)];
                 uint8_t* d = row + c * moduleBytes;
                 for (int32_t i = 0; i < groupStores; ++i) Copy16(d + 16 * i, p + 16 * i);
             }
             for (; k < groupCount; ++k, c += 4) {
-                const uint8_t* p = groups[(uint32_t{cells[c]} << 3) | (uint32_t{cells[c + 1]} << 2) |
-                                          (uint32_t{cells[c + 2]} << 1) | cells[c + 3]];
+                const uint8_t* p = groups[CellNibble(cells + c)];
                 CopyExact(row + c * moduleBytes, p, groupBytes);
             }
             for (; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
@@ -377,10 +389,6 @@ inline uint8_t Merge(uint8_t old, uint8_t value, uint8_t mask) {
     return static_cast<uint8_t>((value & mask) | (old & ~mask));
 }
 
-// Four neighbouring cells (0 or 1) as a number, the first in bit 3.
-inline uint32_t CellNibble(const uint8_t* c) {
-    return (uint32_t{c[0]} << 3) | (uint32_t{c[1]} << 2) | (uint32_t{c[2]} << 1) | c[3];
-}
 
 // One module row at 1 or 4 bpp into bytes: groups of up to four modules
 // appended at once from their patterns.
