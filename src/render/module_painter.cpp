@@ -112,6 +112,11 @@ uint8_t* RowAt(const Surface& s, int64_t y) {
                                       static_cast<uintptr_t>(y * static_cast<int64_t>(s.stride)));
 }
 
+// The same byte one row further down: the stride added as an address.
+inline uint8_t* Step(uint8_t* p, int32_t stride) {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(int64_t{stride}));
+}
+
 // Explicit wide stores, so that the speed does not hang on the optimiser.
 inline void Copy16(uint8_t* d, const uint8_t* s) {
 #ifdef KVCODEONE_PAINT_SSE2
@@ -150,9 +155,12 @@ inline void CopyShort(uint8_t* d, const uint8_t* s, int64_t n) {
 
 // n bytes from s to d: whole 16-byte parts, then the rest.
 inline void CopyExact(uint8_t* d, const uint8_t* s, int64_t n) {
-    int64_t o = 0;
-    for (; o + 16 <= n; o += 16) Copy16(d + o, s + o);
-    CopyShort(d + o, s + o, n - o);
+    if (n < 16) {
+        CopyShort(d, s, n);
+        return;
+    }
+    for (int64_t o = 0; o + 16 < n; o += 16) Copy16(d + o, s + o);
+    Copy16(d + n - 16, s + n - 16);
 }
 
 // One pixel value repeated from its first byte: 64 bytes, so that 16 bytes
@@ -487,15 +495,16 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
             }
             continue;
         }
-        for (int64_t y = y0; y < y0 + g.moduleHeight; ++y) {
-            uint8_t* p = RowAt(s, y) + firstByte;
+        const uint8_t first = composed[0], last = composed[byteCount - 1];
+        uint8_t* p = RowAt(s, y0) + firstByte;
+        for (int64_t y = 0; y < g.moduleHeight; ++y, p = Step(p, s.stride)) {
             if (byteCount == 1) {
-                p[0] = Merge(p[0], composed[0], firstMask);
+                p[0] = Merge(p[0], first, firstMask);
                 continue;
             }
-            p[0] = Merge(p[0], composed[0], firstMask);
+            p[0] = Merge(p[0], first, firstMask);
             CopyExact(p + 1, composed + 1, byteCount - 2);
-            p[byteCount - 1] = Merge(p[byteCount - 1], composed[byteCount - 1], lastMask);
+            p[byteCount - 1] = Merge(p[byteCount - 1], last, lastMask);
         }
     }
 }
