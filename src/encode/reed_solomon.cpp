@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define KVCODEONE_RS_SSE2 1
@@ -71,6 +72,14 @@ constexpr ProductRows<26> kRows26(kGenerator26);
 constexpr ProductRows<44> kRows44(kGenerator44);
 constexpr ProductRows<70> kRows70(kGenerator70);
 
+// One step of the register in words: every word one cell down, the first
+// cell of the next word into its last, one row XORed in. Written out word by
+// word (the words stay in registers at -O2 as at -O3).
+template <size_t... W>
+inline void StepWords(uint64_t* r, const uint64_t* row, std::index_sequence<W...>) {
+    ((r[W] = ((r[W] >> 8) | (r[W + 1] << 56)) ^ row[W]), ...);
+}
+
 // One block through the register in 64-bit words: data codewords at
 // data[0], data[step], ..., its n check codewords to check[0], check[step], ...
 template <int32_t A>
@@ -79,7 +88,7 @@ void EncodeBlockWords(const ProductRows<A>& t, const uint8_t* data, int32_t n, i
     uint64_t r[kUsed] = {};
     for (int32_t j = 0; j < n; ++j) {
         const uint64_t* row = t.rows[(data[static_cast<ptrdiff_t>(j) * step] ^ r[0]) & 0xFF];
-        for (int32_t w = 0; w < kUsed - 1; ++w) r[w] = ((r[w] >> 8) | (r[w + 1] << 56)) ^ row[w];
+        StepWords(r, row, std::make_index_sequence<kUsed - 1>{});
         r[kUsed - 1] = (r[kUsed - 1] >> 8) ^ row[kUsed - 1];
     }
     for (int32_t m = 0; m < A; ++m)
