@@ -1,0 +1,221 @@
+// Shared by the fuzz targets: the input read as a stream of fields, the
+// library's promises as checks, and pixel memory with guard bytes.
+//
+// A broken promise prints what was broken and aborts, which libFuzzer and
+// the replay driver both report as a finding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kvcodeone.h"
+#include "src/encode/reed_solomon.h"
+#include "src/encode/version_table.h"
+#include "src/read/reader.h"
+
+namespace kvfuzz {
+
+[[noreturn]] inline void Broken(const char* promise, long value = 0) {
+    std::fprintf(stderr, "broken promise: %s (%ld)\n", promise, value);
+    std::abort();
+}
+
+#define KV_FUZZ_CHECK(condition, promise) \
+    do {                                  \
+        if (!(condition)) ::kvfuzz::Broken(promise); \
+    } while (0)
+
+// Fields taken from the front of the input; zeros once it runs out, so that
+// every input, however short, is a request.
+class Input {
+public:
+    Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+    uint16_t U16() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
+    uint32_t U32() { return uint32_t{U16()} | uint32_t{U16()} << 16; }
+    int32_t I32() { return static_cast<int32_t>(U32()); }
+    bool Bit() { return (Byte() & 1) != 0; }
+    // One of n values, from a byte.
+    template <typename T, size_t N>
+    T Pick(const T (&values)[N]) {
+        return values[Byte() % N];
+    }
+    // A 32-bit value that is usually sensible and sometimes extreme.
+    int32_t Number(int32_t sensible) {
+        static const int32_t kExtremes[] = {0, -1, 1, INT32_MIN, INT32_MAX, -300, 65535, 65536};
+        const uint8_t how = Byte();
+        if (how < 192) return sensible;
+        if (how < 240) return kExtremes[how % 8];
+        return I32();
+    }
+    // Everything not yet taken.
+    const uint8_t* Rest() const { return data_ + pos_; }
+    size_t RestSize() const { return pos_ < size_ ? size_ - pos_ : 0; }
+    void TakeAll() { pos_ = size_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = 0;
+};
+
+// Every status the interface may return.
+inline bool IsTableStatus(LONG status) {
+    switch (status) {
+        case KV_OK: case KV_ERR_NOOPTIONS: case KV_ERR_NOTARGET: case KV_ERR_WIDTH: case KV_ERR_HEIGHT:
+        case KV_ERR_STRIDE: case KV_ERR_NODATA: case KV_ERR_FORMAT: case KV_ERR_PLANES:
+        case KV_ERR_RESOLUTION: case KV_ERR_BITMAP: case KV_ERR_VERSION: case KV_ERR_FITX:
+        case KV_ERR_FITY: case KV_ERR_TOOLONG: case KV_ERR_APPEND: case KV_ERR_MEMORY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline unsigned LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
+
+// Bytes with guard bytes on both sides; the library may touch only the
+// inside, and only when it returns KV_OK.
+class Guarded {
+public:
+    static constexpr size_t kGuard = 64;
+    static constexpr uint8_t kGuardByte = 0xA5;
+
+    Guarded(size_t size, uint8_t fill) : memory_(size + 2 * kGuard, kGuardByte), size_(size) {
+        std::memset(memory_.data() + kGuard, fill, size);
+    }
+    uint8_t* data() { return memory_.data() + kGuard; }
+    size_t size() const { return size_; }
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < kGuard; ++i)
+            if (memory_[i] != kGuardByte || memory_[memory_.size() - 1 - i] != kGuardByte) return false;
+        return true;
+    }
+    bool InsideIs(uint8_t fill) const {
+        for (size_t i = kGuard; i < kGuard + size_; ++i)
+            if (memory_[i] != fill) return false;
+        return true;
+    }
+
+private:
+    std::vector<uint8_t> memory_;
+    size_t size_;
+};
+
+// The fields of the options record, padding aside.
+struct Field {
+    size_t offset, length;
+};
+#define KV_FUZZ_FIELD(name) ::kvfuzz::Field{offsetof(KvCodeOneOptions, name), sizeof(KvCodeOneOptions::name)}
+inline const Field kOptionFields[] = {
+    KV_FUZZ_FIELD(size),       KV_FUZZ_FIELD(units),        KV_FUZZ_FIELD(left),       KV_FUZZ_FIELD(top),
+    KV_FUZZ_FIELD(width),      KV_FUZZ_FIELD(height),       KV_FUZZ_FIELD(flags),      KV_FUZZ_FIELD(data),
+    KV_FUZZ_FIELD(dataHandle), KV_FUZZ_FIELD(moduleSize),   KV_FUZZ_FIELD(moduleHeight), KV_FUZZ_FIELD(dataLength),
+    KV_FUZZ_FIELD(version),    KV_FUZZ_FIELD(append),       KV_FUZZ_FIELD(foreColor),  KV_FUZZ_FIELD(backColor),
+};
+#undef KV_FUZZ_FIELD
+
+// What a record of size bytes stands for: the fields it wholly holds, the
+// defaults for the rest, in a whole record; transparency and colours need
+// the record to reach foreColor.
+inline KvCodeOneOptions Meaning(const KvCodeOneOptions& full, DWORD size) {
+    KvCodeOneOptions m;
+    KvCodeOneWriteInit(&m, sizeof m);
+    for (const Field& f : kOptionFields)
+        if (f.offset != 0 && size >= f.offset + f.length)
+            std::memcpy(reinterpret_cast<char*>(&m) + f.offset, reinterpret_cast<const char*>(&full) + f.offset,
+                        f.length);
+    if (size <= offsetof(KvCodeOneOptions, foreColor)) m.flags &= ~(KV_TRANSPARENT | KV_COLORS);
+    return m;
+}
+
+// The host's options in a heap block of exactly size bytes (ASan reports any
+// read past it), holding the first size bytes of full with size in its size
+// field. size is at least 4.
+class ShortRecord {
+public:
+    ShortRecord(const KvCodeOneOptions& full, DWORD size) : bytes_(new uint8_t[size]), size_(size) {
+        const size_t n = size < sizeof full ? size : sizeof full;
+        std::memcpy(bytes_, &full, n);
+        if (size > n) std::memset(bytes_ + n, 0xEE, size - n);
+        std::memcpy(bytes_, &size, sizeof size);
+    }
+    ~ShortRecord() { delete[] bytes_; }
+    ShortRecord(const ShortRecord&) = delete;
+    ShortRecord& operator=(const ShortRecord&) = delete;
+    KvCodeOneOptions* get() { return reinterpret_cast<KvCodeOneOptions*>(bytes_); }
+    const uint8_t* bytes() const { return bytes_; }
+    size_t size() const { return size_; }
+
+private:
+    uint8_t* bytes_;
+    size_t size_;
+};
+
+// Whether the version's check codewords verify over codewords (the
+// version's codewords in all, as the reader returns them).
+inline bool CheckCodewordsVerify(const std::vector<uint8_t>& codewords, int32_t version) {
+    if (version < kvcodeone::kFirstVersion || version > kvcodeone::kLastVersion) return false;
+    const kvcodeone::VersionInfo& v = kvcodeone::VersionTable[version];
+    const size_t total = static_cast<size_t>(v.dataCapacity) + static_cast<size_t>(v.blocks * v.checkPerBlock);
+    if (codewords.size() != total) return false;
+    uint8_t buffer[kvcodeone::kCodewordBufferSize] = {};
+    std::memcpy(buffer, codewords.data(), static_cast<size_t>(v.dataCapacity));
+    kvcodeone::AddCheckCodewords(buffer, v.checkCase);
+    return std::memcmp(buffer, codewords.data(), total) == 0;
+}
+
+// Module size in pixels as the interface defines it: MulDiv(moduleSize,
+// dpiX, 1000), at least 5.
+inline int32_t ModulePixels(int32_t moduleSize, int32_t dpiX) {
+    const int32_t m = MulDiv(moduleSize, dpiX, 1000);
+    return m < 5 ? 5 : m;
+}
+
+// The message a call reads from bytes (available of them): dataLength bytes,
+// or up to the first zero byte when dataLength is 0.
+inline std::vector<uint8_t> ExpectedMessage(const uint8_t* bytes, size_t available, LONG dataLength) {
+    if (dataLength > 0) return std::vector<uint8_t>(bytes, bytes + dataLength);
+    size_t n = 0;
+    while (n < available && bytes[n] != 0) ++n;
+    return std::vector<uint8_t>(bytes, bytes + n);
+}
+
+// Where the alignment flags put a symbol of size within room starting at start.
+inline int32_t Place(int32_t start, int32_t room, bool toEnd, bool centred) {
+    return start + (toEnd ? room : centred ? room / 2 : 0);
+}
+
+// Writes pixel (x, y) of a surface of any of the six formats, written
+// apart from the library's painter: the damage a symbol takes after painting.
+inline void SetPixel(const kvcodeone::Surface& s, int64_t x, int64_t y, uint32_t value) {
+    if (x < 0 || y < 0 || y >= s.rows) return;
+    uint8_t* row = s.bits + y * static_cast<int64_t>(s.stride);
+    const bool lowFirst = s.bitOrder == 1;
+    switch (s.bitsPerPixel) {
+        case 1: {
+            const int shift = lowFirst ? static_cast<int>(x & 7) : 7 - static_cast<int>(x & 7);
+            uint8_t& b = row[x >> 3];
+            b = static_cast<uint8_t>((b & ~(1u << shift)) | ((value & 1u) << shift));
+            break;
+        }
+        case 4: {
+            const bool high = ((x & 1) == 0) != lowFirst;
+            uint8_t& b = row[x >> 1];
+            b = high ? static_cast<uint8_t>((b & 0x0F) | (value & 15u) << 4) : static_cast<uint8_t>((b & 0xF0) | (value & 15u));
+            break;
+        }
+        default: {
+            const int64_t bytes = s.bitsPerPixel / 8;
+            for (int64_t i = 0; i < bytes; ++i) row[x * bytes + i] = static_cast<uint8_t>(value >> (8 * i));
+            break;
+        }
+    }
+}
+
+}  // namespace kvfuzz
