@@ -7,6 +7,7 @@
 #include "kvcodeone.h"
 #include "src/encode/char_classes.h"
 #include "src/encode/encoder_state.h"
+#include "src/encode/fast_encoder.h"
 #include "src/encode/version_table.h"
 
 namespace kvcodeone {
@@ -43,7 +44,8 @@ void EndMessage(EncoderState& s) {
     }
 }
 
-// The loop over the message after the header; h header codewords written.
+// The loop over the message after the header, one step function per mode;
+// h header codewords written. The reference of EncodeModesFast.
 int32_t EncodeModes(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
     EncoderState s;
     s.buffer = buffer;
@@ -119,7 +121,7 @@ int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t c
     if (length < 0) return -1;
     capacity = ClampCapacity(capacity);
     const int32_t h = WriteHeaderCodewords(buffer, flags, append);
-    return EncodeModes(buffer, data, capacity, length, h);
+    return EncodeModesFast(buffer, data, capacity, length, h);
 }
 
 int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
@@ -130,6 +132,15 @@ int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, 
     // A message that no choice of modes could fit fails whatever the loop
     // does; refusing it here keeps every look-ahead scan below 12/5 of the
     // capacity (3552 bytes) and never reads a byte of a huge message.
+    if (MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
+    return EncodeModesFast(buffer, data, capacity, length, h);
+}
+
+int32_t EncodeCodewordsReference(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
+                                 uint32_t flags, uint32_t append) {
+    if (length < 0) return -1;
+    capacity = ClampCapacity(capacity);
+    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
     if (MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
     return EncodeModes(buffer, data, capacity, length, h);
 }

@@ -45,6 +45,12 @@ int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, 
 int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t capacity,
                                  int32_t length, uint32_t flags, uint32_t append);
 
+// EncodeCodewords through the step functions of the modes, one call per
+// step with the state in memory: the method the encoder was first written
+// in, kept as the reference that the tests hold the fast loop to.
+int32_t EncodeCodewordsReference(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
+                                 uint32_t flags, uint32_t append);
+
 // Whether length message bytes cannot fit into room codewords in any mode:
 // no mode carries more than 12 bytes in 5 codewords (Decimal, 3 digits in
 // 10 bits), so any encoding that fits has 5 * length <= 12 * room.

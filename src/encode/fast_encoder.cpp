@@ -1,0 +1,430 @@
+// The mode loop over local state. Each case below makes the decision of the
+// mode's step function (ascii_mode.cpp, c40_text_mode.cpp, edi_mode.cpp,
+// decimal_mode.cpp, byte_mode.cpp) in the same order; the tests compare the
+// two encodings codeword for codeword.
+#include "src/encode/fast_encoder.h"
+
+#include <array>
+#include <cstring>
+
+#include "src/encode/char_classes.h"
+#include "src/encode/codeword_values.h"
+#include "src/encode/encoder.h"
+#include "src/encode/lookahead.h"
+#include "src/encode/version_table.h"
+
+namespace kvcodeone {
+namespace {
+
+// The values of a byte in C40 or Text, as ThreeValuesOf writes them: value
+// i in byte i, their count in bits 32 and up.
+constexpr std::array<uint64_t, 256> MakePacked(const ByteTable& table) {
+    std::array<uint64_t, 256> packed{};
+    for (int b = 0; b < 256; ++b) {
+        uint32_t values[4] = {};
+        int n = 0;
+        int low = b;
+        if (b >= 128) {
+            values[n++] = kUpperShiftSet;
+            values[n++] = kUpperShiftValue;
+            low = b - 128;
+        }
+        const uint8_t entry = table[low];
+        if (entry >> 6) values[n++] = static_cast<uint32_t>((entry >> 6) - 1);
+        values[n++] = entry & 0x3Fu;
+        uint64_t p = static_cast<uint64_t>(n) << 32;
+        for (int i = 0; i < n; ++i) p |= static_cast<uint64_t>(values[i]) << (8 * i);
+        packed[b] = p;
+    }
+    return packed;
+}
+
+constexpr std::array<uint64_t, 256> kC40Packed = MakePacked(C40Values);
+constexpr std::array<uint64_t, 256> kTextPacked = MakePacked(TextValues);
+
+// No step writes more than 4 codewords and the end rules no more than 4, and
+// a step only runs while out < capacity <= kAutoCapacity.
+static_assert(kAutoCapacity + 8 <= kCodewordBufferSize);
+
+struct Encoding {
+    uint8_t* buffer;
+    const uint8_t* data;
+    int32_t length;
+    int32_t read;
+    int32_t out;
+    int32_t room;
+    Mode mode = kModeAscii;
+
+    // Decimal: the bit stream not yet written (see EncoderState).
+    uint32_t bits = 0;
+    int32_t bitCount = 0;
+
+    // Byte: the open field.
+    int32_t fieldLengthAt = 0;
+    int32_t fieldCount = 0;
+
+    // C40, Text, EDI: the values not yet written, at most two between bytes,
+    // the oldest in the low byte.
+    uint32_t pending = 0;
+    int32_t pendingCount = 0;
+
+    // The switch guard of EncoderState.
+    int32_t chainAt = -1;
+    uint32_t chainModes = 0;
+
+    // Every byte in [read, digitEnd) is a digit; digitEnd is where the last
+    // count stopped.
+    int32_t digitEnd = 0;
+
+    void Put(uint8_t codeword) {
+        buffer[out++] = codeword;
+        --room;
+    }
+
+    bool Entered(Mode to) const { return chainAt == read && (chainModes >> to & 1u) != 0; }
+
+    void SwitchTo(Mode to) {
+        if (chainAt != read) {
+            chainAt = read;
+            chainModes = 1u << mode;
+        }
+        chainModes |= 1u << to;
+        mode = to;
+    }
+
+    // CountDigits(data + read, length - read, limit) for limit <= 24: the
+    // run is extended from where the last count stopped, so each byte is
+    // looked at about once however often the steps ask.
+    int32_t Digits(int32_t limit) {
+        if (digitEnd < read) digitEnd = read;
+        while (digitEnd < length && digitEnd - read < 24 && IsDigit(data[digitEnd])) ++digitEnd;
+        const int32_t run = digitEnd - read;
+        return run < limit ? run : limit;
+    }
+
+    void PutAsciiByte(uint8_t b) {
+        if (b < 128) {
+            Put(static_cast<uint8_t>(b + 1));
+        } else {
+            Put(kUpperShift);
+            Put(static_cast<uint8_t>(b - 127));
+        }
+    }
+
+    void OpenByteField() {
+        Put(kLatchByte);
+        fieldLengthAt = out;
+        Put(0);
+        fieldCount = 0;
+    }
+
+    void CloseByteField() {
+        const int32_t c = fieldCount;
+        if (c < 250) {
+            buffer[fieldLengthAt] = static_cast<uint8_t>(c);
+            return;
+        }
+        uint8_t* second = buffer + fieldLengthAt + 1;
+        std::memmove(second + 1, second, static_cast<size_t>(c));
+        buffer[fieldLengthAt] = static_cast<uint8_t>(249 + c / 250);
+        *second = static_cast<uint8_t>(c % 250);
+        ++out;
+        --room;
+    }
+
+    void LatchFromAscii(Mode to) {
+        switch (to) {
+            case kModeC40: Put(kLatchC40); break;
+            case kModeText: Put(kLatchText); break;
+            case kModeEdi: Put(kLatchEdi); break;
+            case kModeByte: OpenByteField(); break;
+            default: break;
+        }
+        SwitchTo(to);
+    }
+
+    void PutTriple(uint32_t p, uint32_t q, uint32_t r) {
+        const uint32_t v = 1600u * p + 40u * q + r + 1u;
+        Put(static_cast<uint8_t>(v >> 8));
+        Put(static_cast<uint8_t>(v & 0xFFu));
+    }
+
+    // n values (1 to 4), the first in the low byte.
+    void AddValues(uint32_t values, int32_t n) {
+        uint64_t all = pending | static_cast<uint64_t>(values) << (8 * pendingCount);
+        int32_t count = pendingCount + n;
+        while (count >= 3) {
+            PutTriple(static_cast<uint32_t>(all & 0xFFu), static_cast<uint32_t>(all >> 8 & 0xFFu),
+                      static_cast<uint32_t>(all >> 16 & 0xFFu));
+            all >>= 24;
+            count -= 3;
+        }
+        pending = static_cast<uint32_t>(all);
+        pendingCount = count;
+    }
+
+    bool EdiRefuses() {
+        const int32_t digits = Digits(12);
+        const int32_t left = length - read;
+        if (digits == 12 || (digits >= 8 && digits == left)) return true;
+        if (left < 3) return true;
+        const uint8_t* next = data + read;
+        return !EdiNative[next[0]] || !EdiNative[next[1]] || !EdiNative[next[2]];
+    }
+
+    // Decimal.
+    void PushBits(uint32_t value, int32_t count) {
+        bits = (bits << count | value) & 0xFFFFu;
+        bitCount += count;
+    }
+    void FlushBytes() {
+        while (bitCount >= 8) {
+            bitCount -= 8;
+            Put(static_cast<uint8_t>(bits >> bitCount));
+            bits &= (1u << bitCount) - 1u;
+        }
+    }
+    uint32_t DigitField() {
+        if (read < length && IsDigit(data[read])) {
+            const uint32_t field = static_cast<uint32_t>(data[read] - '0') + 1u;
+            ++read;
+            return field;
+        }
+        return 0xFu;
+    }
+    void EndDecimal() {
+        if (room != 1) {
+            PushBits(0x3Fu, 6);
+            FlushBytes();
+        }
+        switch (bitCount) {
+            case 6: PushBits(0x1u, 2); break;
+            case 4: PushBits(DigitField(), 4); break;
+            case 2:
+                PushBits(DigitField(), 4);
+                PushBits(0x1u, 2);
+                break;
+            default: break;
+        }
+        FlushBytes();
+        bits = 0;
+        bitCount = 0;
+        SwitchTo(kModeAscii);
+    }
+
+    void AsciiStep() {
+        const uint8_t* next = data + read;
+        const int32_t left = length - read;
+        const int32_t digits = Digits(21);
+        if (digits == 21 || (digits >= 13 && digits == left)) {
+            bits = 0xFu;
+            bitCount = 4;
+            SwitchTo(kModeDecimal);
+            return;
+        }
+        if (digits >= 2) {
+            Put(static_cast<uint8_t>(kDigitPairBase + 10 * (next[0] - '0') + (next[1] - '0')));
+            read += 2;
+            return;
+        }
+        const Mode answer = static_cast<Mode>(ChooseModeFast(next, left, kModeAscii));
+        const bool stay =
+            answer == kModeAscii || (answer == kModeEdi && EdiRefuses()) || Entered(answer);
+        if (stay) {
+            PutAsciiByte(next[0]);
+            ++read;
+            return;
+        }
+        LatchFromAscii(answer);
+    }
+
+    void C40TextStep() {
+        const uint8_t* next = data + read;
+        if (pendingCount == 0) {
+            const int32_t left = length - read;
+            const int32_t digits = Digits(12);
+            if (digits == 12 || (digits >= 8 && digits == left)) {
+                Put(kUnlatch);
+                SwitchTo(kModeAscii);
+                return;
+            }
+            const Mode answer = static_cast<Mode>(ChooseModeFast(next, left, mode));
+            if (answer != mode && !Entered(answer)) {
+                Put(kUnlatch);
+                LatchFromAscii(answer);
+                return;
+            }
+        }
+        const uint64_t packed = (mode == kModeText ? kTextPacked : kC40Packed)[next[0]];
+        ++read;
+        AddValues(static_cast<uint32_t>(packed), static_cast<int32_t>(packed >> 32));
+    }
+
+    void EdiStep() {
+        if (pendingCount == 0 && EdiRefuses()) {
+            Put(kUnlatch);
+            SwitchTo(kModeAscii);
+            return;
+        }
+        const uint8_t value = EdiValues[data[read]];
+        ++read;
+        AddValues(value, 1);
+    }
+
+    void DecimalStep() {
+        if (Digits(3) < 3) {
+            EndDecimal();
+            return;
+        }
+        const uint8_t* next = data + read;
+        const uint32_t value = 100u * (next[0] - '0') + 10u * (next[1] - '0') + (next[2] - '0') + 1u;
+        PushBits(value, 10);
+        read += 3;
+        FlushBytes();
+    }
+
+    void ByteStep() {
+        const uint8_t b = data[read];
+        bool add = b >= 128;
+        Mode answer = kModeByte;
+        if (!add) {
+            answer = fieldCount == 0 ? kModeByte
+                                     : static_cast<Mode>(ChooseModeFast(data + read, length - read, kModeByte));
+            add = answer == kModeByte || Entered(answer);
+        }
+        if (add) {
+            Put(b);
+            ++fieldCount;
+            ++read;
+            return;
+        }
+        CloseByteField();
+        LatchFromAscii(answer);
+    }
+
+    void EndThreeValueMode() {
+        if (mode == kModeEdi || pendingCount == 0) return;
+        if (pendingCount == 2) {
+            PutTriple(pending & 0xFFu, pending >> 8 & 0xFFu, 0);
+            pendingCount = 0;
+            pending = 0;
+            return;
+        }
+        if (room > 1) Put(kUnlatch);
+        pendingCount = 0;
+        pending = 0;
+        PutAsciiByte(data[length - 1]);
+        SwitchTo(kModeAscii);
+    }
+
+    void EndMessage() {
+        switch (mode) {
+            case kModeDecimal:
+                if (bitCount > 0 || room > 0) EndDecimal();
+                break;
+            case kModeByte:
+                CloseByteField();
+                SwitchTo(kModeAscii);
+                break;
+            case kModeC40:
+            case kModeText:
+            case kModeEdi: EndThreeValueMode(); break;
+            default: break;
+        }
+    }
+};
+
+}  // namespace
+
+int32_t EncodeModesFast(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
+    Encoding s{buffer, data, length, 0, h, capacity - h};
+    while (s.read < s.length) {
+        if (s.room <= 0) return -1;
+        switch (s.mode) {
+            case kModeAscii: s.AsciiStep(); break;
+            case kModeC40:
+            case kModeText: s.C40TextStep(); break;
+            case kModeDecimal: s.DecimalStep(); break;
+            case kModeEdi: s.EdiStep(); break;
+            case kModeByte: s.ByteStep(); break;
+        }
+    }
+    s.EndMessage();
+    if (s.room > 0) {
+        if (s.mode == kModeC40 || s.mode == kModeText || s.mode == kModeEdi) s.Put(kUnlatch);
+        std::memset(buffer + s.out, kPad, static_cast<size_t>(s.room > 0 ? s.room : 0));
+    }
+    if (s.room < 0) return -1;
+    return capacity - s.room;
+}
+
+namespace {
+
+// The prices of lookahead.cpp in sixths of a codeword, one word per byte:
+// C40 in bits 0-7, Text 8-15, EDI 16-23, and in bits 24-31 the ASCII price
+// of a byte that is not a digit (6 or 12), 0 for a digit (3, a half).
+constexpr std::array<uint32_t, 256> MakeLookPrices() {
+    std::array<uint32_t, 256> p{};
+    for (int b = 0; b < 256; ++b) {
+        const bool high = b >= 128;
+        const uint32_t ascii = IsDigit(static_cast<uint8_t>(b)) ? 0 : high ? 12 : 6;
+        const uint32_t c40 = C40Native[b] ? 4 : high ? 16 : 8;
+        const uint32_t text = TextNative[b] ? 4 : high ? 16 : 8;
+        const uint32_t edi = EdiNative[b] ? 4 : high ? 26 : 20;
+        p[b] = c40 | text << 8 | edi << 16 | ascii << 24;
+    }
+    return p;
+}
+
+constexpr std::array<uint32_t, 256> kLookPrices = MakeLookPrices();
+
+constexpr uint32_t Up(uint32_t x) { return (x + 5u) / 6u * 6u; }
+
+}  // namespace
+
+// The counters of ChooseMode, unsigned (they only grow from at most 18).
+// ASCII's is kept whole with its open half apart: a digit adds 3, so the
+// counter is a multiple of 3, and RoundUp adds exactly the open half.
+int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
+    uint32_t a = 0, half = 0, c = 6, t = 6, e = 6, b = 12;
+    switch (mode) {
+        case kModeC40: a = 6, c = 0, t = 12, e = 12, b = 18; break;
+        case kModeText: a = 6, c = 12, t = 0, e = 12, b = 18; break;
+        case kModeByte: a = 6, c = 12, t = 12, e = 12, b = 0; break;
+        default: break;
+    }
+    for (int32_t k = 1; k <= length; ++k) {
+        const uint32_t price = kLookPrices[data[k - 1]];
+        const uint32_t ascii = price >> 24;
+        if (ascii == 0) {
+            a += 3;
+            half ^= 3u;
+        } else {
+            a += half + ascii;
+            half = 0;
+        }
+        c += price & 0xFFu;
+        t += price >> 8 & 0xFFu;
+        e += price >> 16 & 0xFFu;
+        b += 6;
+        if (k < 3) continue;
+
+        const uint32_t ra = a + half, rc = Up(c), rt = Up(t), re = Up(e);
+        if (b + 6 <= ra && b + 6 <= rc && b + 6 <= rt && b + 6 <= re) return kModeByte;
+        if (a + 6 <= rc && a + 6 <= rt && a + 6 <= re && a + 6 <= b) return kModeAscii;
+        if (rt + 6 <= ra && rt + 6 <= rc && rt + 6 <= re && rt + 6 <= b) return kModeText;
+        if (rc + 6 <= ra && rc + 6 <= rt) {
+            if (rc < re) return kModeC40;
+            if (c == e) return EdiTerminatorAhead(data + (k - 1), length - (k - 1)) ? kModeEdi : kModeC40;
+        }
+        if (re + 6 <= ra && re + 6 <= rc && re + 6 <= rt && re + 6 <= b) return kModeEdi;
+    }
+
+    const uint32_t ra = a + half, rc = Up(c), rt = Up(t), re = Up(e);
+    if (b <= ra && b <= rc && b <= rt && b <= re) return kModeByte;
+    if (a <= rc && a <= rt && a <= re && a <= b) return kModeAscii;
+    if (rc <= rt && rc <= re) return kModeC40;
+    return rt <= re ? kModeText : kModeEdi;
+}
+
+}  // namespace kvcodeone
