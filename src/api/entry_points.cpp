@@ -17,13 +17,6 @@ namespace {
 
 constexpr DWORD kLibraryVersion = (DWORD{2} << 16) | 24;
 
-constexpr KvCodeOneOptions DefaultOptions() {
-    KvCodeOneOptions o{};
-    o.size = sizeof(KvCodeOneOptions);
-    o.backColor = 0xFFFFFFFFu;
-    return o;
-}
-
 }  // namespace
 }  // namespace kvcodeone
 
@@ -36,7 +29,7 @@ KV_EXPORT DWORD KV_API KvCodeOneWriteGetVersion(void) { return kLibraryVersion; 
 KV_EXPORT LONG KV_API KvCodeOneWriteInit(KvCodeOneOptions* options, DWORD length) {
     if (!options) return KV_ERR_NOOPTIONS;
     const DWORD n = length < sizeof(KvCodeOneOptions) ? length : DWORD{sizeof(KvCodeOneOptions)};
-    const KvCodeOneOptions defaults = DefaultOptions();
+    const KvCodeOneOptions defaults = DefaultOptionsRecord();
     // Byte-wise, so that a partial record is filled exactly up to n.
     std::memcpy(options, &defaults, n);
     if (n >= sizeof(DWORD)) {
