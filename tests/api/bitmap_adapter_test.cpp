@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "kvcodeone.h"
-#include "src/read/reader.h"
 #include "support/api_fixture.h"
+#include "support/read_back.h"
 #ifndef _WIN32
 #include "src/platform/test_hooks.h"
 #endif
@@ -44,35 +44,23 @@ HBITMAP MakeBitmap(int width, int height, UINT bitsPerPixel, uint8_t fill) {
     return bitmap;
 }
 
-// The message read back from rows stride bytes apart.
-std::string ReadBack(std::vector<uint8_t>& bits, int32_t stride, int32_t width, int32_t rows, uint16_t bpp) {
+// The surface of rows stride bytes apart, top row first.
+kvcodeone::Surface Rows(std::vector<uint8_t>& bits, int32_t stride, int32_t rows, uint16_t bpp) {
     kvcodeone::Surface s;
     s.bits = bits.data();
     s.stride = stride;
     s.rows = rows;
     s.bitsPerPixel = bpp;
-    const kvcodeone::reader::ReadResult r = kvcodeone::reader::FindAndReadSymbol(s, width);
-    if (r.status != kvcodeone::reader::ReadStatus::kOk) {
-        std::string failure = "no message: ";
-        failure += ReadStatusName(r.status);
-        return failure;
-    }
-    return std::string(r.message.bytes.begin(), r.message.bytes.end());
+    return s;
 }
 
-// The message of a symbol of version A with 5-pixel modules at the top left.
+std::string ReadBack(std::vector<uint8_t>& bits, int32_t stride, int32_t width, int32_t rows, uint16_t bpp) {
+    return kvtest::FoundMessage(Rows(bits, stride, rows, bpp), width);
+}
+
 std::string ReadVersionAAtOrigin(std::vector<uint8_t>& bits, int32_t stride, int32_t width, int32_t rows,
                                  uint16_t bpp) {
-    kvcodeone::Surface s;
-    s.bits = bits.data();
-    s.stride = stride;
-    s.rows = rows;
-    s.bitsPerPixel = bpp;
-    kvcodeone::reader::SymbolPlacement placement;
-    if (!kvcodeone::reader::PlacementFromRect(0, 0, 110, 100, 5, placement)) return "no version A";
-    const kvcodeone::reader::ReadResult r = kvcodeone::reader::ReadSymbol(s, width, placement);
-    if (r.status != kvcodeone::reader::ReadStatus::kOk) return "no message";
-    return std::string(r.message.bytes.begin(), r.message.bytes.end());
+    return kvtest::VersionAMessageAtOrigin(Rows(bits, stride, rows, bpp), width);
 }
 
 KvCodeOneTarget Resolution(int32_t dpi = 300) {

@@ -12,8 +12,8 @@
 
 #include "kvcodeone.h"
 #include "src/api/adapters.h"
-#include "src/read/reader.h"
 #include "support/api_fixture.h"
+#include "support/read_back.h"
 
 namespace {
 
@@ -83,37 +83,25 @@ KvCodeOneTarget PixelsAt(void* bits, int32_t dpi = 300) {
     return t;
 }
 
-// The message read from DIB rows of rowBytes, bottom-up or top-down.
-std::string ReadDib(std::vector<uint8_t>& pixels, int32_t rowBytes, int32_t width, int32_t rows, uint16_t bpp,
-                    bool bottomUp) {
+// The picture in DIB rows of rowBytes, bottom-up or top-down, top row first.
+kvcodeone::Surface Picture(std::vector<uint8_t>& pixels, int32_t rowBytes, int32_t rows, uint16_t bpp,
+                           bool bottomUp) {
     kvcodeone::Surface s;
     s.bits = pixels.data() + (bottomUp ? static_cast<size_t>(rows - 1) * rowBytes : 0);
     s.stride = bottomUp ? -rowBytes : rowBytes;
     s.rows = rows;
     s.bitsPerPixel = bpp;
-    const kvcodeone::reader::ReadResult r = kvcodeone::reader::FindAndReadSymbol(s, width);
-    if (r.status != kvcodeone::reader::ReadStatus::kOk) {
-        std::string failure = "no message: ";
-        failure += ReadStatusName(r.status);
-        return failure;
-    }
-    return std::string(r.message.bytes.begin(), r.message.bytes.end());
+    return s;
 }
 
-// The message of a symbol of version A with 5-pixel modules at the top left
-// of the picture.
+std::string ReadDib(std::vector<uint8_t>& pixels, int32_t rowBytes, int32_t width, int32_t rows, uint16_t bpp,
+                    bool bottomUp) {
+    return kvtest::FoundMessage(Picture(pixels, rowBytes, rows, bpp, bottomUp), width);
+}
+
 std::string ReadVersionAAtOrigin(std::vector<uint8_t>& pixels, int32_t rowBytes, int32_t width, int32_t rows,
                                  uint16_t bpp, bool bottomUp) {
-    kvcodeone::Surface s;
-    s.bits = pixels.data() + (bottomUp ? static_cast<size_t>(rows - 1) * rowBytes : 0);
-    s.stride = bottomUp ? -rowBytes : rowBytes;
-    s.rows = rows;
-    s.bitsPerPixel = bpp;
-    kvcodeone::reader::SymbolPlacement placement;
-    if (!kvcodeone::reader::PlacementFromRect(0, 0, 110, 100, 5, placement)) return "no version A";
-    const kvcodeone::reader::ReadResult r = kvcodeone::reader::ReadSymbol(s, width, placement);
-    if (r.status != kvcodeone::reader::ReadStatus::kOk) return "no message";
-    return std::string(r.message.bytes.begin(), r.message.bytes.end());
+    return kvtest::VersionAMessageAtOrigin(Picture(pixels, rowBytes, rows, bpp, bottomUp), width);
 }
 
 TEST(DibRowBytes, RoundsEveryRowUpToFourBytes) {

@@ -93,4 +93,22 @@ RoundTrip WriteAndRead(const std::vector<uint8_t>& message, const WriteSetup& se
     return trip;
 }
 
+std::string FoundMessage(const kvcodeone::Surface& surface, int32_t width) {
+    const rd::ReadResult r = rd::FindAndReadSymbol(surface, width);
+    if (r.status != rd::ReadStatus::kOk) {
+        std::string failure = "no message: ";
+        failure += rd::ReadStatusName(r.status);
+        return failure;
+    }
+    return std::string(r.message.bytes.begin(), r.message.bytes.end());
+}
+
+std::string VersionAMessageAtOrigin(const kvcodeone::Surface& surface, int32_t width) {
+    rd::SymbolPlacement placement;
+    if (!rd::PlacementFromRect(0, 0, 110, 100, 5, placement)) return "no version A";
+    const rd::ReadResult r = rd::ReadSymbol(surface, width, placement);
+    if (r.status != rd::ReadStatus::kOk) return "no message";
+    return std::string(r.message.bytes.begin(), r.message.bytes.end());
+}
+
 }  // namespace kvtest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kvcodeone.h"
@@ -49,5 +50,13 @@ int32_t ModulePixels(const WriteSetup& setup);
 // zero-terminated empty string) and reads the symbol back: at the box's top
 // left corner, trying every version there, or found in the image.
 RoundTrip WriteAndRead(const std::vector<uint8_t>& message, const WriteSetup& setup);
+
+// The message of the symbol found on a surface painted by any entry point,
+// or "no message: " and the reader's status.
+std::string FoundMessage(const kvcodeone::Surface& surface, int32_t width);
+
+// The message of a symbol of version A with 5-pixel modules whose quiet zone
+// starts at the surface's top left corner, or "no message".
+std::string VersionAMessageAtOrigin(const kvcodeone::Surface& surface, int32_t width);
 
 }  // namespace kvtest
