@@ -380,21 +380,22 @@ constexpr std::array<uint32_t, 256> kLookPrices = MakeLookPrices();
 
 constexpr uint32_t Up(uint32_t x) { return (x + 5u) / 6u * 6u; }
 
-}  // namespace
-
 // The counters of ChooseMode, unsigned (they only grow from at most 18).
 // ASCII's is kept whole with its open half apart: a digit adds 3, so the
 // counter is a multiple of 3, and RoundUp adds exactly the open half.
-int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
+struct Scan {
     uint32_t a = 0, half = 0, c = 6, t = 6, e = 6, b = 12;
-    switch (mode) {
-        case kModeC40: a = 6, c = 0, t = 12, e = 12, b = 18; break;
-        case kModeText: a = 6, c = 12, t = 0, e = 12, b = 18; break;
-        case kModeByte: a = 6, c = 12, t = 12, e = 12, b = 0; break;
-        default: break;
+
+    constexpr explicit Scan(int32_t mode) {
+        switch (mode) {
+            case kModeC40: a = 6, c = 0, t = 12, e = 12, b = 18; break;
+            case kModeText: a = 6, c = 12, t = 0, e = 12, b = 18; break;
+            case kModeByte: a = 6, c = 12, t = 12, e = 12, b = 0; break;
+            default: break;
+        }
     }
-    for (int32_t k = 1; k <= length; ++k) {
-        const uint32_t price = kLookPrices[data[k - 1]];
+
+    constexpr void Add(uint32_t price) {
         const uint32_t ascii = price >> 24;
         if (ascii == 0) {
             a += 3;
@@ -407,24 +408,117 @@ int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
         t += price >> 8 & 0xFFu;
         e += price >> 16 & 0xFFu;
         b += 6;
-        if (k < 3) continue;
+    }
 
+    // The mode that leads by a whole codeword, kUndecided while none does,
+    // kAskTerminator when C40 and EDI lead alike and the bytes ahead decide.
+    static constexpr int32_t kUndecided = -1;
+    static constexpr int32_t kAskTerminator = -2;
+    constexpr int32_t Lead() const {
         const uint32_t ra = a + half, rc = Up(c), rt = Up(t), re = Up(e);
         if (b + 6 <= ra && b + 6 <= rc && b + 6 <= rt && b + 6 <= re) return kModeByte;
         if (a + 6 <= rc && a + 6 <= rt && a + 6 <= re && a + 6 <= b) return kModeAscii;
         if (rt + 6 <= ra && rt + 6 <= rc && rt + 6 <= re && rt + 6 <= b) return kModeText;
         if (rc + 6 <= ra && rc + 6 <= rt) {
             if (rc < re) return kModeC40;
-            if (c == e) return EdiTerminatorAhead(data + (k - 1), length - (k - 1)) ? kModeEdi : kModeC40;
+            if (c == e) return kAskTerminator;
         }
         if (re + 6 <= ra && re + 6 <= rc && re + 6 <= rt && re + 6 <= b) return kModeEdi;
+        return kUndecided;
     }
 
-    const uint32_t ra = a + half, rc = Up(c), rt = Up(t), re = Up(e);
-    if (b <= ra && b <= rc && b <= rt && b <= re) return kModeByte;
-    if (a <= rc && a <= rt && a <= re && a <= b) return kModeAscii;
-    if (rc <= rt && rc <= re) return kModeC40;
-    return rt <= re ? kModeText : kModeEdi;
+    // At the end of the message a draw suffices.
+    constexpr int32_t Draw() const {
+        const uint32_t ra = a + half, rc = Up(c), rt = Up(t), re = Up(e);
+        if (b <= ra && b <= rc && b <= rt && b <= re) return kModeByte;
+        if (a <= rc && a <= rt && a <= re && a <= b) return kModeAscii;
+        if (rc <= rt && rc <= re) return kModeC40;
+        return rt <= re ? kModeText : kModeEdi;
+    }
+};
+
+// Bytes of the same prices in every mode are alike to the look-ahead: seven
+// classes (digit, capital, small letter, space, EDI terminator, other byte
+// below 128, byte from 128 on).
+constexpr int32_t kPriceClasses = 7;
+
+struct PriceClasses {
+    std::array<uint8_t, 256> of{};
+    std::array<uint32_t, kPriceClasses> price{};
+    int32_t count = 0;
+};
+
+constexpr PriceClasses MakePriceClasses() {
+    PriceClasses pc;
+    for (int b = 0; b < 256; ++b) {
+        int32_t k = 0;
+        while (k < pc.count && pc.price[k] != kLookPrices[b]) ++k;
+        if (k == pc.count) {
+            if (pc.count == kPriceClasses) return PriceClasses{};  // more classes than room: the assert below fails
+            pc.price[pc.count++] = kLookPrices[b];
+        }
+        pc.of[b] = static_cast<uint8_t>(k);
+    }
+    return pc;
+}
+
+constexpr PriceClasses kClasses = MakePriceClasses();
+static_assert(kClasses.count == kPriceClasses);
+
+// The scan's answer within its first four bytes (a lead decides at the
+// third at the earliest), for each asking mode and each four classes;
+// kUndecided where it goes on or asks the bytes ahead.
+constexpr int32_t kAskingModes = 4;  // ASCII, C40, Text, Byte
+constexpr int32_t AskingIndex(int32_t mode) {
+    return mode == kModeC40 ? 1 : mode == kModeText ? 2 : mode == kModeByte ? 3 : 0;
+}
+constexpr int32_t kQuads = kPriceClasses * kPriceClasses * kPriceClasses * kPriceClasses;
+
+constexpr std::array<int8_t, kAskingModes * kQuads> MakeFirstLeads() {
+    std::array<int8_t, kAskingModes * kQuads> leads{};
+    constexpr int32_t modes[kAskingModes] = {kModeAscii, kModeC40, kModeText, kModeByte};
+    for (int32_t m = 0; m < kAskingModes; ++m)
+        for (int32_t i = 0; i < kQuads; ++i) {
+            Scan scan(modes[m]);
+            int32_t lead = Scan::kUndecided;
+            for (int32_t k = 1, rest = i; k <= 4 && lead == Scan::kUndecided; ++k) {
+                const int32_t weight = k == 1 ? kQuads / kPriceClasses : k == 2 ? kPriceClasses * kPriceClasses
+                                                                     : k == 3 ? kPriceClasses : 1;
+                scan.Add(kClasses.price[rest / weight]);
+                rest %= weight;
+                if (k >= 3) lead = scan.Lead();
+            }
+            leads[m * kQuads + i] = static_cast<int8_t>(lead < 0 ? Scan::kUndecided : lead);
+        }
+    return leads;
+}
+
+constexpr std::array<int8_t, kAskingModes * kQuads> kFirstLeads = MakeFirstLeads();
+
+}  // namespace
+
+// Most scans decide by their fourth byte, from one entry of kFirstLeads;
+// the others run on as ChooseMode does.
+int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
+    if (length >= 4) {
+        const int32_t quad =
+            ((kClasses.of[data[0]] * kPriceClasses + kClasses.of[data[1]]) * kPriceClasses + kClasses.of[data[2]]) *
+                kPriceClasses +
+            kClasses.of[data[3]];
+        const int32_t lead = kFirstLeads[AskingIndex(mode) * kQuads + quad];
+        if (lead >= 0) return lead;
+    }
+    Scan scan(mode);
+    for (int32_t k = 1; k <= length; ++k) {
+        scan.Add(kLookPrices[data[k - 1]]);
+        if (k < 3) continue;
+        const int32_t lead = scan.Lead();
+        if (lead == Scan::kUndecided) continue;
+        if (lead == Scan::kAskTerminator)
+            return EdiTerminatorAhead(data + (k - 1), length - (k - 1)) ? kModeEdi : kModeC40;
+        return lead;
+    }
+    return scan.Draw();
 }
 
 }  // namespace kvcodeone

@@ -188,5 +188,25 @@ TEST(FastEncoder, LookAheadAnswersAsTheReference) {
     }
 }
 
+// Every four bytes from one representative of each price class, alone and
+// followed by tails that decide late, from each asking mode.
+TEST(FastEncoder, LookAheadOverEveryFourClasses) {
+    const uint8_t kinds[] = {'5', 'Q', 'q', ' ', '*', '#', 0xC8};
+    const std::string tails[] = {"", "AB", "ab12", "*\r>X", "\xe0\xe1\xe2", "0123456789"};
+    for (uint8_t k0 : kinds)
+        for (uint8_t k1 : kinds)
+            for (uint8_t k2 : kinds)
+                for (uint8_t k3 : kinds)
+                    for (const std::string& tail : tails) {
+                        std::vector<uint8_t> m = {k0, k1, k2, k3};
+                        m.insert(m.end(), tail.begin(), tail.end());
+                        for (int32_t n : {3, 4, static_cast<int32_t>(m.size())})
+                            for (int32_t mode : {kModeAscii, kModeC40, kModeText, kModeByte})
+                                ASSERT_EQ(ChooseModeFast(m.data(), n, mode), ChooseMode(m.data(), n, mode))
+                                    << int{k0} << " " << int{k1} << " " << int{k2} << " " << int{k3} << " + "
+                                    << tail.size() << ", mode " << mode;
+                    }
+}
+
 }  // namespace
 }  // namespace kvcodeone
