@@ -452,6 +452,9 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     uint8_t firstMask = Physical(static_cast<uint8_t>(0xFFu >> lead), bpp, lsbFirst);
     uint8_t lastMask = Physical(tail == 0 ? 0xFF : static_cast<uint8_t>(~(0xFFu >> tail)), bpp, lsbFirst);
     if (byteCount == 1) firstMask = lastMask = static_cast<uint8_t>(firstMask & lastMask);
+    // A rectangle on whole bytes keeps no pixel of its edge bytes: each
+    // pixel row is one copy, and nothing beside the symbol is read.
+    const bool wholeEdges = firstMask == 0xFF && lastMask == 0xFF;
 
     // Up to four modules per append: the bits of each combination of their
     // cells (at most 16 words, made once per call), the first module where
@@ -463,10 +466,14 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     if (moduleBits <= 56) {
         const uint64_t ones = (uint64_t{1} << moduleBits) - 1;
         singlePattern[1] = ones;
-        for (int32_t q = 0; q < (1 << group); ++q)
-            for (int32_t j = 0; j < group; ++j)  // module j from the left: bit group - 1 - j of q
-                if ((q >> (group - 1 - j)) & 1)
-                    groupPattern[q] |= ones << ((lsbFirst ? j : group - 1 - j) * moduleBits);
+        // Module j from the left is bit group - 1 - j of q: each pattern is
+        // that of q without its lowest bit, moved by one module, and the
+        // rightmost module's bits.
+        const uint64_t rightmost = lsbFirst ? ones << ((group - 1) * moduleBits) : ones;
+        for (int32_t q = 1; q < (1 << group); ++q) {
+            const uint64_t rest = lsbFirst ? groupPattern[q >> 1] >> moduleBits : groupPattern[q >> 1] << moduleBits;
+            groupPattern[q] = rest | ((q & 1) ? rightmost : 0);
+        }
     }
     const uint64_t fore8 = 0x0101010101010101u * foreByte;
     const uint64_t back8 = 0x0101010101010101u * backByte;
@@ -500,6 +507,10 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
         for (int64_t y = 0; y < g.moduleHeight; ++y, p = Step(p, s.stride)) {
             if (byteCount == 1) {
                 p[0] = Merge(p[0], first, firstMask);
+                continue;
+            }
+            if (wholeEdges) {
+                CopyExact(p, composed, byteCount);
                 continue;
             }
             p[0] = Merge(p[0], first, firstMask);
