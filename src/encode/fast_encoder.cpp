@@ -467,12 +467,16 @@ static_assert(kClasses.count == kPriceClasses);
 
 // The scan's answer within its first four bytes (a lead decides at the
 // third at the earliest), for each asking mode and each four classes;
-// kUndecided where it goes on or asks the bytes ahead.
+// kUndecided where it goes on, kTerminatorAt... where the bytes ahead
+// decide between C40 and EDI.
 constexpr int32_t kAskingModes = 4;  // ASCII, C40, Text, Byte
 constexpr int32_t AskingIndex(int32_t mode) {
     return mode == kModeC40 ? 1 : mode == kModeText ? 2 : mode == kModeByte ? 3 : 0;
 }
 constexpr int32_t kQuads = kPriceClasses * kPriceClasses * kPriceClasses * kPriceClasses;
+// C40 and EDI lead alike at the third or the fourth byte.
+constexpr int32_t kTerminatorAtThird = -2;
+constexpr int32_t kTerminatorAtFourth = -3;
 
 constexpr std::array<int8_t, kAskingModes * kQuads> MakeFirstLeads() {
     std::array<int8_t, kAskingModes * kQuads> leads{};
@@ -487,8 +491,9 @@ constexpr std::array<int8_t, kAskingModes * kQuads> MakeFirstLeads() {
                 scan.Add(kClasses.price[rest / weight]);
                 rest %= weight;
                 if (k >= 3) lead = scan.Lead();
+                if (lead == Scan::kAskTerminator) lead = k == 3 ? kTerminatorAtThird : kTerminatorAtFourth;
             }
-            leads[m * kQuads + i] = static_cast<int8_t>(lead < 0 ? Scan::kUndecided : lead);
+            leads[m * kQuads + i] = static_cast<int8_t>(lead);
         }
     return leads;
 }
@@ -498,8 +503,10 @@ constexpr std::array<int8_t, kAskingModes * kQuads> kFirstLeads = MakeFirstLeads
 }  // namespace
 
 // Most scans decide by their fourth byte, from one entry of kFirstLeads;
-// the others run on as ChooseMode does.
+// the others go on from the fifth as ChooseMode does.
 int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
+    Scan scan(mode);
+    int32_t k = 1;
     if (length >= 4) {
         const int32_t quad =
             ((kClasses.of[data[0]] * kPriceClasses + kClasses.of[data[1]]) * kPriceClasses + kClasses.of[data[2]]) *
@@ -507,9 +514,11 @@ int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
             kClasses.of[data[3]];
         const int32_t lead = kFirstLeads[AskingIndex(mode) * kQuads + quad];
         if (lead >= 0) return lead;
+        if (lead == kTerminatorAtThird) return EdiTerminatorAhead(data + 2, length - 2) ? kModeEdi : kModeC40;
+        if (lead == kTerminatorAtFourth) return EdiTerminatorAhead(data + 3, length - 3) ? kModeEdi : kModeC40;
+        for (; k <= 4; ++k) scan.Add(kLookPrices[data[k - 1]]);
     }
-    Scan scan(mode);
-    for (int32_t k = 1; k <= length; ++k) {
+    for (; k <= length; ++k) {
         scan.Add(kLookPrices[data[k - 1]]);
         if (k < 3) continue;
         const int32_t lead = scan.Lead();
