@@ -42,6 +42,17 @@ constexpr std::array<uint64_t, 256> MakePacked(const ByteTable& table) {
 constexpr std::array<uint64_t, 256> kC40Packed = MakePacked(C40Values);
 constexpr std::array<uint64_t, 256> kTextPacked = MakePacked(TextValues);
 
+// Every step is written into the loop, so that the state's address never
+// leaves it and its fields stay in registers across the codeword stores.
+#if defined(__GNUC__)
+#define KVCODEONE_ENCODE_INLINE __attribute__((always_inline)) inline
+#else
+#define KVCODEONE_ENCODE_INLINE inline
+#endif
+
+// ChooseModeFast with its table lookup written into the steps.
+KVCODEONE_ENCODE_INLINE int32_t LookAhead(const uint8_t* data, int32_t length, int32_t mode);
+
 // No step writes more than 4 codewords and the end rules no more than 4, and
 // a step only runs while out < capacity <= kAutoCapacity.
 static_assert(kAutoCapacity + 8 <= kCodewordBufferSize);
@@ -192,7 +203,7 @@ struct Encoding {
         }
         return 0xFu;
     }
-    void EndDecimal() {
+    KVCODEONE_ENCODE_INLINE void EndDecimal() {
         if (room != 1) {
             PushBits(0x3Fu, 6);
             FlushBytes();
@@ -227,7 +238,7 @@ struct Encoding {
             read += 2;
             return;
         }
-        const Mode answer = static_cast<Mode>(ChooseModeFast(next, left, kModeAscii));
+        const Mode answer = static_cast<Mode>(LookAhead(next, left, kModeAscii));
         const bool stay =
             answer == kModeAscii || (answer == kModeEdi && EdiRefuses()) || Entered(answer);
         if (stay) {
@@ -248,7 +259,7 @@ struct Encoding {
                 SwitchTo(kModeAscii);
                 return;
             }
-            const Mode answer = static_cast<Mode>(ChooseModeFast(next, left, mode));
+            const Mode answer = static_cast<Mode>(LookAhead(next, left, mode));
             if (answer != mode && !Entered(answer)) {
                 Put(kUnlatch);
                 LatchFromAscii(answer);
@@ -289,7 +300,7 @@ struct Encoding {
         Mode answer = kModeByte;
         if (!add) {
             answer = fieldCount == 0 ? kModeByte
-                                     : static_cast<Mode>(ChooseModeFast(data + read, length - read, kModeByte));
+                                     : static_cast<Mode>(LookAhead(data + read, length - read, kModeByte));
             add = answer == kModeByte || Entered(answer);
         }
         if (add) {
@@ -500,25 +511,26 @@ constexpr std::array<int8_t, kAskingModes * kQuads> MakeFirstLeads() {
 
 constexpr std::array<int8_t, kAskingModes * kQuads> kFirstLeads = MakeFirstLeads();
 
-}  // namespace
-
-// Most scans decide by their fourth byte, from one entry of kFirstLeads;
-// the others go on from the fifth as ChooseMode does.
-int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
+// The scan from the fifth byte on, where the first four left it undecided.
+int32_t ScanOn(const uint8_t* data, int32_t length, int32_t mode) {
     Scan scan(mode);
     int32_t k = 1;
-    if (length >= 4) {
-        const int32_t quad =
-            ((kClasses.of[data[0]] * kPriceClasses + kClasses.of[data[1]]) * kPriceClasses + kClasses.of[data[2]]) *
-                kPriceClasses +
-            kClasses.of[data[3]];
-        const int32_t lead = kFirstLeads[AskingIndex(mode) * kQuads + quad];
-        if (lead >= 0) return lead;
-        if (lead == kTerminatorAtThird) return EdiTerminatorAhead(data + 2, length - 2) ? kModeEdi : kModeC40;
-        if (lead == kTerminatorAtFourth) return EdiTerminatorAhead(data + 3, length - 3) ? kModeEdi : kModeC40;
-        for (; k <= 4; ++k) scan.Add(kLookPrices[data[k - 1]]);
-    }
+    for (; k <= 4; ++k) scan.Add(kLookPrices[data[k - 1]]);
     for (; k <= length; ++k) {
+        scan.Add(kLookPrices[data[k - 1]]);
+        const int32_t lead = scan.Lead();
+        if (lead == Scan::kUndecided) continue;
+        if (lead == Scan::kAskTerminator)
+            return EdiTerminatorAhead(data + (k - 1), length - (k - 1)) ? kModeEdi : kModeC40;
+        return lead;
+    }
+    return scan.Draw();
+}
+
+// The whole scan, for messages of fewer than four bytes.
+int32_t ScanShort(const uint8_t* data, int32_t length, int32_t mode) {
+    Scan scan(mode);
+    for (int32_t k = 1; k <= length; ++k) {
         scan.Add(kLookPrices[data[k - 1]]);
         if (k < 3) continue;
         const int32_t lead = scan.Lead();
@@ -529,5 +541,24 @@ int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) {
     }
     return scan.Draw();
 }
+
+// Most scans decide by their fourth byte, from one entry of kFirstLeads;
+// the others go on from the fifth as ChooseMode does.
+KVCODEONE_ENCODE_INLINE int32_t LookAhead(const uint8_t* data, int32_t length, int32_t mode) {
+    if (length < 4) return ScanShort(data, length, mode);
+    const int32_t quad =
+        ((kClasses.of[data[0]] * kPriceClasses + kClasses.of[data[1]]) * kPriceClasses + kClasses.of[data[2]]) *
+            kPriceClasses +
+        kClasses.of[data[3]];
+    const int32_t lead = kFirstLeads[AskingIndex(mode) * kQuads + quad];
+    if (lead >= 0) return lead;
+    if (lead == kTerminatorAtThird) return EdiTerminatorAhead(data + 2, length - 2) ? kModeEdi : kModeC40;
+    if (lead == kTerminatorAtFourth) return EdiTerminatorAhead(data + 3, length - 3) ? kModeEdi : kModeC40;
+    return ScanOn(data, length, mode);
+}
+
+}  // namespace
+
+int32_t ChooseModeFast(const uint8_t* data, int32_t length, int32_t mode) { return LookAhead(data, length, mode); }
 
 }  // namespace kvcodeone
