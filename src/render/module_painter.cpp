@@ -452,9 +452,10 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     uint8_t firstMask = Physical(static_cast<uint8_t>(0xFFu >> lead), bpp, lsbFirst);
     uint8_t lastMask = Physical(tail == 0 ? 0xFF : static_cast<uint8_t>(~(0xFFu >> tail)), bpp, lsbFirst);
     if (byteCount == 1) firstMask = lastMask = static_cast<uint8_t>(firstMask & lastMask);
-    // A rectangle on whole bytes keeps no pixel of its edge bytes: each
-    // pixel row is one copy, and nothing beside the symbol is read.
-    const bool wholeEdges = firstMask == 0xFF && lastMask == 0xFF;
+    // An edge byte that the rectangle covers whole is copied with the rest,
+    // and nothing beside the symbol is read for it.
+    const bool mergeFirst = firstMask != 0xFF, mergeLast = lastMask != 0xFF;
+    const int64_t copyFrom = mergeFirst ? 1 : 0, copyTo = mergeLast ? byteCount - 1 : byteCount;
 
     // Up to four modules per append: the bits of each combination of their
     // cells (at most 16 words, made once per call), the first module where
@@ -509,13 +510,9 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
                 p[0] = Merge(p[0], first, firstMask);
                 continue;
             }
-            if (wholeEdges) {
-                CopyExact(p, composed, byteCount);
-                continue;
-            }
-            p[0] = Merge(p[0], first, firstMask);
-            CopyExact(p + 1, composed + 1, byteCount - 2);
-            p[byteCount - 1] = Merge(p[byteCount - 1], last, lastMask);
+            if (mergeFirst) p[0] = Merge(p[0], first, firstMask);
+            CopyExact(p + copyFrom, composed + copyFrom, copyTo - copyFrom);
+            if (mergeLast) p[byteCount - 1] = Merge(p[byteCount - 1], last, lastMask);
         }
     }
 }
