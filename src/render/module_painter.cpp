@@ -1,5 +1,6 @@
 #include "src/render/module_painter.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -30,12 +31,15 @@ constexpr int64_t kPlannedBytes = 128;
 // the patterns of their 16 combinations.
 constexpr int64_t kGroupBytes = 128;
 
+// Bytes behind the map that a codeword's eight-byte merge may reach.
+constexpr int32_t kMapSlack = 8;
+
 // One byte per module, 1 dark and 0 light; each row holds the quiet zone's
 // columns too, so that a module row paints from one run of cells.
 struct ModuleMap {
     int32_t columns = 0;  // columns of the symbol proper plus 2 * kQuiet
     int32_t rows = 0;     // rows of the symbol proper
-    uint8_t cells[kMapRows * kMapColumns];
+    uint8_t cells[kMapRows * kMapColumns + kMapSlack];
     uint8_t* Row(int64_t r) { return cells + r * columns; }
 };
 
@@ -66,21 +70,118 @@ struct MarkModules {
     }
 };
 
-// The cells of a nibble, most significant bit to the left.
-constexpr uint8_t kNibbleCells[16][4] = {
-    {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {0, 0, 1, 1}, {0, 1, 0, 0}, {0, 1, 0, 1}, {0, 1, 1, 0}, {0, 1, 1, 1},
-    {1, 0, 0, 0}, {1, 0, 0, 1}, {1, 0, 1, 0}, {1, 0, 1, 1}, {1, 1, 0, 0}, {1, 1, 0, 1}, {1, 1, 1, 0}, {1, 1, 1, 1},
+// Where the grid walk puts each codeword of a version, made at compile time
+// by the walk itself: the map offsets of its upper and lower four cells and,
+// for each, where a reference bar splits them (the index of the first cell
+// behind the bar's two columns; 4 where the four stand side by side).
+struct CodewordSpot {
+    uint16_t upper = 0;
+    uint16_t lower = 0;
+    uint8_t gaps = 0;  // upper in bits 0-3, lower in bits 4-7
 };
 
-// Four modules of one row at once where they stand side by side (everywhere
-// but across a reference bar).
-void PutNibble(uint8_t* row, const int32_t (&columns)[4], uint32_t nibble) {
-    const uint8_t* cells = kNibbleCells[nibble];
-    if (columns[3] == columns[0] + 3) {
-        std::memcpy(row + columns[0], cells, 4);
+constexpr int32_t kNoGap = 4;
+
+// The index at which four columns step over a bar, or -1 if they are not
+// consecutive columns with at most one step of two.
+constexpr int32_t GapOf(const int32_t (&columns)[4]) {
+    int32_t gap = kNoGap;
+    for (int32_t j = 1; j < 4; ++j) {
+        const int32_t step = columns[j] - columns[j - 1];
+        if (step == 3 && gap == kNoGap) gap = j;
+        else if (step != 1) return -1;
+    }
+    return gap;
+}
+
+template <int32_t version>
+struct SpotTable {
+    static constexpr int32_t kCount = TotalCodewords(VersionTable[version]);
+    std::array<CodewordSpot, kCount> spots{};
+    bool valid = true;
+};
+
+template <int32_t version>
+constexpr SpotTable<version> MakeSpots() {
+    SpotTable<version> t;
+    const int32_t columns = VersionTable[version].columns + 2 * kQuiet;
+    const int32_t end = PlaceCodewordColumns(version, [&](int32_t position, const int32_t (&upper)[4], int32_t upperRow,
+                                                          const int32_t (&lower)[4], int32_t lowerRow) {
+        const int32_t gu = GapOf(upper), gl = GapOf(lower);
+        if (position < 0 || position >= t.kCount || gu < 0 || gl < 0) {
+            t.valid = false;
+            return;
+        }
+        t.spots[position].upper = static_cast<uint16_t>(upperRow * columns + kQuiet + upper[0]);
+        t.spots[position].lower = static_cast<uint16_t>(lowerRow * columns + kQuiet + lower[0]);
+        t.spots[position].gaps = static_cast<uint8_t>(gu | gl << 4);
+    });
+    if (end != t.kCount) t.valid = false;
+    return t;
+}
+
+template <int32_t version>
+inline constexpr SpotTable<version> kSpots = MakeSpots<version>();
+
+static_assert(kSpots<3>.valid && kSpots<4>.valid && kSpots<5>.valid && kSpots<6>.valid && kSpots<7>.valid &&
+                  kSpots<8>.valid && kSpots<9>.valid && kSpots<10>.valid,
+              "every codeword's cells are four columns with at most one bar among them");
+static_assert(kMapRows * kMapColumns <= 65535, "map offsets fit the spots");
+
+struct SpotList {
+    const CodewordSpot* spots;
+    int32_t count;
+};
+
+constexpr SpotList SpotsOf(int32_t version) {
+    switch (version) {
+        case 3: return {kSpots<3>.spots.data(), kSpots<3>.kCount};
+        case 4: return {kSpots<4>.spots.data(), kSpots<4>.kCount};
+        case 5: return {kSpots<5>.spots.data(), kSpots<5>.kCount};
+        case 6: return {kSpots<6>.spots.data(), kSpots<6>.kCount};
+        case 7: return {kSpots<7>.spots.data(), kSpots<7>.kCount};
+        case 8: return {kSpots<8>.spots.data(), kSpots<8>.kCount};
+        case 9: return {kSpots<9>.spots.data(), kSpots<9>.kCount};
+        case 10: return {kSpots<10>.spots.data(), kSpots<10>.kCount};
+        default: return {nullptr, 0};
+    }
+}
+
+// The six map bytes from a spot on for each nibble and gap: the nibble's
+// cells (most significant bit to the left) where they go, and which of the
+// bytes they are; the bar's two columns keep what the layout drew.
+struct NibbleWindows {
+    uint8_t cells[kNoGap + 1][16][8] = {};
+    uint8_t mask[kNoGap + 1][8] = {};
+};
+
+constexpr NibbleWindows MakeNibbleWindows() {
+    NibbleWindows w;
+    for (int32_t gap = 1; gap <= kNoGap; ++gap)
+        for (int32_t j = 0; j < 4; ++j) {
+            const int32_t at = j + (j >= gap ? 2 : 0);
+            w.mask[gap][at] = 0xFF;
+            for (int32_t n = 0; n < 16; ++n) w.cells[gap][n][at] = static_cast<uint8_t>((n >> (3 - j)) & 1);
+        }
+    return w;
+}
+
+constexpr NibbleWindows kNibbleWindows = MakeNibbleWindows();
+
+// Four cells side by side as one 4-byte store; across a bar the eight bytes
+// from the spot on merged, the bar's columns and the bytes behind the cells
+// read back as they are.
+inline void PutNibble(uint8_t* p, uint32_t nibble, uint32_t gap) {
+    if (gap == kNoGap) {
+        std::memcpy(p, kNibbleWindows.cells[kNoGap][nibble], 4);
         return;
     }
-    for (int32_t j = 0; j < 4; ++j) row[columns[j]] = cells[j];
+    uint64_t old, cells, mask;
+    std::memcpy(&old, p, 8);
+    std::memcpy(&cells, kNibbleWindows.cells[gap][nibble], 8);
+    std::memcpy(&mask, kNibbleWindows.mask[gap], 8);
+    const uint64_t merged = (cells & mask) | (old & ~mask);
+    std::memcpy(p, &merged, 8);
 }
 
 void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
@@ -99,12 +200,14 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
     marks.DrawCenterPattern();
     marks.DrawReferenceBars();
     if (v.extraModule) marks.DrawExtraModule();
-    PlaceCodewordColumns(version, [&](int32_t position, const int32_t (&upper)[4], int32_t upperRow,
-                                      const int32_t (&lower)[4], int32_t lowerRow) {
-        const uint32_t codeword = codewords[position];
-        PutNibble(map.Row(upperRow) + kQuiet, upper, codeword >> 4);
-        PutNibble(map.Row(lowerRow) + kQuiet, lower, codeword & 15);
-    });
+    std::memset(map.cells + map.rows * map.columns, 0, kMapSlack);  // read back by the last spots' merges
+    const SpotList list = SpotsOf(version);
+    for (int32_t i = 0; i < list.count; ++i) {
+        const CodewordSpot spot = list.spots[i];
+        const uint32_t codeword = codewords[i];
+        PutNibble(map.cells + spot.upper, codeword >> 4, spot.gaps & 15u);
+        PutNibble(map.cells + spot.lower, codeword & 15u, spot.gaps >> 4);
+    }
 }
 
 uint8_t* RowAt(const Surface& s, int64_t y) {
