@@ -438,6 +438,15 @@ public:
         out_ += count_ >> 3;
         count_ &= 7;
     }
+    // n bits, n a multiple of 8 up to 56, while no bit is open: stored whole
+    // and nothing carried, so that such appends do not wait on each other.
+    void PutWhole(uint64_t bits, int32_t n) {
+        if constexpr (lsbFirst)
+            StoreLittle(bits);
+        else
+            StoreBig(bits << (64 - n));
+        out_ += n >> 3;
+    }
     // n bits of one value, any n.
     void PutRun(bool set, int64_t n) {
         constexpr int32_t kChunk = 56;
@@ -504,8 +513,8 @@ inline uint8_t Merge(uint8_t old, uint8_t value, uint8_t mask) {
 // One module row at 1 or 4 bpp into bytes: groups of up to four modules
 // appended at once from their patterns.
 template <bool lsbFirst>
-void ComposeBits(BitWriter<lsbFirst>& bits, const uint8_t* cells, int32_t columns, int64_t moduleBits,
-                 int32_t group, const uint64_t* groupPattern, const uint64_t* singlePattern) {
+void ComposeBits(BitWriter<lsbFirst>& bits, bool alignedStart, const uint8_t* cells, int32_t columns,
+                 int64_t moduleBits, int32_t group, const uint64_t* groupPattern, const uint64_t* singlePattern) {
     if (moduleBits > 56) {
         for (int32_t c = 0; c < columns; ++c) bits.PutRun(cells[c] != 0, moduleBits);
         bits.Finish();
@@ -516,6 +525,13 @@ void ComposeBits(BitWriter<lsbFirst>& bits, const uint8_t* cells, int32_t column
     if (group == 4) {
         if (2 * groupBits <= 56) {  // eight modules per append: two patterns side by side
             const int32_t first = lsbFirst ? 0 : groupBits, second = lsbFirst ? groupBits : 0;
+            // Eight modules take whole bytes (moduleBits of them): from a
+            // row that starts on a byte, every append does.
+            if (alignedStart)
+                for (; c + 8 <= columns; c += 8)
+                    bits.PutWhole((groupPattern[CellNibble(cells + c)] << first) |
+                                      (groupPattern[CellNibble(cells + c + 4)] << second),
+                                  2 * groupBits);
             for (; c + 8 <= columns; c += 8)
                 bits.Put((groupPattern[CellNibble(cells + c)] << first) |
                              (groupPattern[CellNibble(cells + c + 4)] << second),
@@ -588,7 +604,7 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const int64_t y0 = g.top + r * g.moduleHeight;
         BitWriter<lsbFirst> bits(composed, lead, base, flip);
-        ComposeBits(bits, CellsOf(map, r), g.columns, moduleBits, group, groupPattern, singlePattern);
+        ComposeBits(bits, lead == 0, CellsOf(map, r), g.columns, moduleBits, group, groupPattern, singlePattern);
         if (transparent) {
             // The fore bits where dark, the surface's bits elsewhere: 8 bytes
             // at a time, the tail byte by byte.
