@@ -102,35 +102,71 @@ inline __m128i ShiftLane(__m128i lane, __m128i next) {
     return _mm_or_si128(_mm_srli_si128(lane, 1), _mm_slli_si128(next, 15));
 }
 
-// The same with the register in up to five SSE2 registers (70 cells).
+// The register of one block in up to five SSE2 registers (70 cells), cells
+// 0 to 3 also in a general register, kept by the same step: the next
+// feedback then never waits for a move out of the vector unit.
+struct Sse2Register {
+    __m128i r0, r1, r2, r3, r4;
+    uint32_t head;
+};
+
+inline void ClearRegister(Sse2Register& g) {
+    const __m128i zero = _mm_setzero_si128();
+    g.r0 = g.r1 = g.r2 = g.r3 = g.r4 = zero;
+    g.head = 0;
+}
+
 template <int32_t A>
-void EncodeBlockSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n, int32_t step, uint8_t* check) {
+inline void StepSse2(const ProductRows<A>& t, uint32_t codeword, Sse2Register& g) {
     constexpr int32_t kLanes = ProductRows<A>::kLanes;
     static_assert(kLanes >= 1 && kLanes <= 5);
-    const __m128i zero = _mm_setzero_si128();
-    __m128i r0 = zero, r1 = zero, r2 = zero, r3 = zero, r4 = zero;
-    // Cells 0 to 3 also in a general register, kept by the same step: the
-    // next feedback then never waits for a move out of the vector unit.
-    uint32_t head = 0;
-    for (int32_t j = 0; j < n; ++j) {
-        const uint32_t f = (data[static_cast<ptrdiff_t>(j) * step] ^ head) & 0xFF;
-        const __m128i* row = reinterpret_cast<const __m128i*>(t.rows[f]);
-        const uint32_t cell4 = static_cast<uint32_t>(_mm_extract_epi16(r0, 2)) & 0xFF;
-        head = ((head >> 8) | (cell4 << 24)) ^ static_cast<uint32_t>(t.rows[f][0]);
-        r0 = _mm_xor_si128(ShiftLane(r0, r1), _mm_load_si128(row));
-        if constexpr (kLanes > 1) r1 = _mm_xor_si128(ShiftLane(r1, r2), _mm_load_si128(row + 1));
-        if constexpr (kLanes > 2) r2 = _mm_xor_si128(ShiftLane(r2, r3), _mm_load_si128(row + 2));
-        if constexpr (kLanes > 3) r3 = _mm_xor_si128(ShiftLane(r3, r4), _mm_load_si128(row + 3));
-        if constexpr (kLanes > 4) r4 = _mm_xor_si128(_mm_srli_si128(r4, 1), _mm_load_si128(row + 4));
-    }
+    const uint32_t f = (codeword ^ g.head) & 0xFF;
+    const __m128i* row = reinterpret_cast<const __m128i*>(t.rows[f]);
+    const uint32_t cell4 = static_cast<uint32_t>(_mm_extract_epi16(g.r0, 2)) & 0xFF;
+    g.head = ((g.head >> 8) | (cell4 << 24)) ^ static_cast<uint32_t>(t.rows[f][0]);
+    g.r0 = _mm_xor_si128(ShiftLane(g.r0, g.r1), _mm_load_si128(row));
+    if constexpr (kLanes > 1) g.r1 = _mm_xor_si128(ShiftLane(g.r1, g.r2), _mm_load_si128(row + 1));
+    if constexpr (kLanes > 2) g.r2 = _mm_xor_si128(ShiftLane(g.r2, g.r3), _mm_load_si128(row + 2));
+    if constexpr (kLanes > 3) g.r3 = _mm_xor_si128(ShiftLane(g.r3, g.r4), _mm_load_si128(row + 3));
+    if constexpr (kLanes > 4) g.r4 = _mm_xor_si128(_mm_srli_si128(g.r4, 1), _mm_load_si128(row + 4));
+}
+
+template <int32_t A>
+inline void StoreChecks(const Sse2Register& g, int32_t step, uint8_t* check) {
+    constexpr int32_t kLanes = ProductRows<A>::kLanes;
     alignas(16) uint8_t cells[16 * kLanes];
     __m128i* out = reinterpret_cast<__m128i*>(cells);
-    _mm_store_si128(out, r0);
-    if constexpr (kLanes > 1) _mm_store_si128(out + 1, r1);
-    if constexpr (kLanes > 2) _mm_store_si128(out + 2, r2);
-    if constexpr (kLanes > 3) _mm_store_si128(out + 3, r3);
-    if constexpr (kLanes > 4) _mm_store_si128(out + 4, r4);
+    _mm_store_si128(out, g.r0);
+    if constexpr (kLanes > 1) _mm_store_si128(out + 1, g.r1);
+    if constexpr (kLanes > 2) _mm_store_si128(out + 2, g.r2);
+    if constexpr (kLanes > 3) _mm_store_si128(out + 3, g.r3);
+    if constexpr (kLanes > 4) _mm_store_si128(out + 4, g.r4);
     for (int32_t m = 0; m < A; ++m) check[static_cast<ptrdiff_t>(m) * step] = cells[m];
+}
+
+template <int32_t A>
+void EncodeBlockSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n, int32_t step, uint8_t* check) {
+    Sse2Register g;
+    ClearRegister(g);
+    for (int32_t j = 0; j < n; ++j) StepSse2(t, data[static_cast<ptrdiff_t>(j) * step], g);
+    StoreChecks<A>(g, step, check);
+}
+
+// Two neighbouring blocks (data at data[0] and data[1], step apart) at once:
+// each step of one waits on its own feedback only, so the two chains of
+// table loads overlap.
+template <int32_t A>
+void EncodeBlockPairSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n, int32_t step, uint8_t* check) {
+    Sse2Register g, h;
+    ClearRegister(g);
+    ClearRegister(h);
+    for (int32_t j = 0; j < n; ++j) {
+        const uint8_t* d = data + static_cast<ptrdiff_t>(j) * step;
+        StepSse2(t, d[0], g);
+        StepSse2(t, d[1], h);
+    }
+    StoreChecks<A>(g, step, check);
+    StoreChecks<A>(h, step, check + 1);
 }
 #endif
 
@@ -141,7 +177,12 @@ void EncodeBlocks(const ProductRows<A>& t, const VersionInfo& v, uint8_t* buffer
         uint8_t* check = buffer + v.dataCapacity + i;
 #ifdef KVCODEONE_RS_SSE2
         if (!portable) {
-            EncodeBlockSse2(t, data, v.dataPerBlock, v.blocks, check);
+            if (i + 1 < v.blocks) {
+                EncodeBlockPairSse2(t, data, v.dataPerBlock, v.blocks, check);
+                ++i;
+            } else {
+                EncodeBlockSse2(t, data, v.dataPerBlock, v.blocks, check);
+            }
             continue;
         }
 #endif
