@@ -316,6 +316,16 @@ inline uint32_t CellNibble(const uint8_t* c) {
 #endif
 }
 
+// Eight neighbouring cells (0 or 1) as a number, the first in bit 7, on a
+// little-endian target: cell k stands at bit 8k, and the factor's terms
+// 2^(9j) move it to bit 63 - k, every other product landing on a distinct
+// bit below 56 or above 63.
+inline uint32_t CellOctet(const uint8_t* c) {
+    uint64_t x;
+    std::memcpy(&x, c, 8);
+    return static_cast<uint32_t>((x * 0x8040201008040201u) >> 56);
+}
+
 // 8, 16, 24 and 32 bits per pixel.
 void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
                 bool transparent) {
@@ -514,7 +524,8 @@ inline uint8_t Merge(uint8_t old, uint8_t value, uint8_t mask) {
 // appended at once from their patterns.
 template <bool lsbFirst>
 void ComposeBits(BitWriter<lsbFirst>& bits, bool alignedStart, const uint8_t* cells, int32_t columns,
-                 int64_t moduleBits, int32_t group, const uint64_t* groupPattern, const uint64_t* singlePattern) {
+                 int64_t moduleBits, int32_t group, const uint64_t* groupPattern, const uint64_t* octetPattern,
+                 const uint64_t* singlePattern) {
     if (moduleBits > 56) {
         for (int32_t c = 0; c < columns; ++c) bits.PutRun(cells[c] != 0, moduleBits);
         bits.Finish();
@@ -527,6 +538,8 @@ void ComposeBits(BitWriter<lsbFirst>& bits, bool alignedStart, const uint8_t* ce
             const int32_t first = lsbFirst ? 0 : groupBits, second = lsbFirst ? groupBits : 0;
             // Eight modules take whole bytes (moduleBits of them): from a
             // row that starts on a byte, every append does.
+            if (alignedStart && octetPattern != nullptr)
+                for (; c + 8 <= columns; c += 8) bits.PutWhole(octetPattern[CellOctet(cells + c)], 2 * groupBits);
             if (alignedStart)
                 for (; c + 8 <= columns; c += 8)
                     bits.PutWhole((groupPattern[CellNibble(cells + c)] << first) |
@@ -595,6 +608,20 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
             groupPattern[q] = rest | ((q & 1) ? rightmost : 0);
         }
     }
+    // Large symbols whose rows start on a byte: the bits of eight modules
+    // for each of their 256 combinations, made once per call, so that one
+    // load and one multiplication pick the pattern of eight cells.
+    uint64_t octetPattern[256];
+    const uint64_t* octets = nullptr;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (group == 4 && 8 * moduleBits <= 56 && lead == 0 && int64_t{g.columns} * g.totalRows >= 2048) {
+        const int32_t groupBits = static_cast<int32_t>(4 * moduleBits);
+        const int32_t first = lsbFirst ? 0 : groupBits, second = lsbFirst ? groupBits : 0;
+        for (int32_t q = 0; q < 256; ++q)
+            octetPattern[q] = (groupPattern[q >> 4] << first) | (groupPattern[q & 15] << second);
+        octets = octetPattern;
+    }
+#endif
     const uint64_t fore8 = 0x0101010101010101u * foreByte;
     const uint64_t back8 = 0x0101010101010101u * backByte;
     const uint64_t base = transparent ? 0 : back8;
@@ -604,7 +631,8 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const int64_t y0 = g.top + r * g.moduleHeight;
         BitWriter<lsbFirst> bits(composed, lead, base, flip);
-        ComposeBits(bits, lead == 0, CellsOf(map, r), g.columns, moduleBits, group, groupPattern, singlePattern);
+        ComposeBits(bits, lead == 0, CellsOf(map, r), g.columns, moduleBits, group, groupPattern, octets,
+                    singlePattern);
         if (transparent) {
             // The fore bits where dark, the surface's bits elsewhere: 8 bytes
             // at a time, the tail byte by byte.
