@@ -42,7 +42,7 @@ struct SurfaceFill {
 template <typename Fill>
 class SymbolPainter {
 public:
-    SymbolPainter(PaintDescription& ctx, const VersionInfo& version, Fill& fill)
+    constexpr SymbolPainter(PaintDescription& ctx, const VersionInfo& version, Fill& fill)
         : ctx_(ctx),
           v_(version),
           fill_(fill),
@@ -55,7 +55,7 @@ public:
 
     // Everything, in the fixed order of marks. versionValue is 3 (A) to 10 (H)
     // and selects the codeword grid.
-    void Draw(const uint8_t* codewords, int32_t versionValue) {
+    constexpr void Draw(const uint8_t* codewords, int32_t versionValue) {
         DrawCenterPattern();
         DrawReferenceBars();
         if (v_.extraModule) DrawExtraModule();
@@ -66,7 +66,7 @@ public:
 
     // Background (unless transparent), quiet-zone inset of the description's
     // rectangle, full-width bars, box, bars inside the box.
-    void DrawCenterPattern() {
+    constexpr void DrawCenterPattern() {
         const int32_t w = v_.columns;
         const int32_t h = v_.halfRows;
         const int32_t b = v_.fullBars;
@@ -101,7 +101,7 @@ public:
     }
 
     // Upper bars left to right, then lower bars right to left.
-    void DrawReferenceBars() {
+    constexpr void DrawReferenceBars() {
         const int32_t w = v_.columns;
         const int32_t h = v_.halfRows;
         const int32_t b = v_.fullBars;
@@ -116,7 +116,7 @@ public:
 
     // A bar from row 0 over length rows; its companion column is dark at
     // rows 0, 12, 24, ..., ceil(span / 12) modules.
-    void DrawUpperRefBar(int32_t length, int32_t span, int32_t column) {
+    constexpr void DrawUpperRefBar(int32_t length, int32_t span, int32_t column) {
         FillModules(column, 0, column, length - 1, ctx_.forePixel);
         const int32_t companions = CompanionCount(span);
         for (int32_t i = 0; i < companions; ++i)
@@ -125,7 +125,7 @@ public:
 
     // A bar over the last span rows; its companion column is dark at rows
     // H - 1, H - 13, ..., counted from the bottom.
-    void DrawLowerRefBar(int32_t span, int32_t column) {
+    constexpr void DrawLowerRefBar(int32_t span, int32_t column) {
         const int32_t last = v_.rows - 1;
         FillModules(column, last - span + 1, column, last, ctx_.forePixel);
         const int32_t companions = CompanionCount(span);
@@ -134,13 +134,13 @@ public:
     }
 
     // A and B: one dark module in the gap row, in the lower bar's column.
-    void DrawExtraModule() {
+    constexpr void DrawExtraModule() {
         const int32_t column = v_.columns - 6;
         FillModules(column, v_.halfRows, column, v_.halfRows, ctx_.forePixel);
     }
 
     // A set codeword bit is a dark module; a clear one leaves the background.
-    void PaintModule(int32_t column, int32_t row, int32_t bit) {
+    constexpr void PaintModule(int32_t column, int32_t row, int32_t bit) {
         if (bit != 0) FillModules(column, row, column, row, ctx_.forePixel);
     }
 
@@ -148,7 +148,7 @@ private:
     static constexpr int32_t CompanionCount(int32_t span) { return (span + 11) / 12; }
 
     // Columns c0..c1 and rows r0..r1, inclusive, of the symbol proper.
-    void FillModules(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint32_t value) {
+    constexpr void FillModules(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint32_t value) {
         fill_(x0_ + c0 * mw_, y0_ + r0 * mh_, x0_ + (int64_t{c1} + 1) * mw_,
               y0_ + (int64_t{r1} + 1) * mh_, value);
     }

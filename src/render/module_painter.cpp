@@ -46,29 +46,69 @@ struct ModuleMap {
 // The quiet zone's rows above and below the symbol.
 constexpr uint8_t kLightRow[kMapColumns] = {};
 
-// A sink for the layout's marks drawn at one pixel per module, the symbol's
-// rectangle (quiet zone included) at the origin: each mark sets its modules
-// to dark or light. The marks come with their corners in order.
-struct MarkModules {
-    ModuleMap& map;
-    void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
+// The fixed patterns of each version as the map holds them (background,
+// centre pattern, reference bars, extra module), drawn at compile time by the
+// layout's own marks at one pixel per module, the symbol's rectangle (quiet
+// zone included) at the origin: each mark sets its modules to dark or light.
+template <int32_t version>
+struct FixedCells {
+    static constexpr int32_t kColumns = VersionTable[version].columns + 2 * kQuiet;
+    static constexpr int32_t kRows = VersionTable[version].rows;
+    std::array<uint8_t, static_cast<size_t>(kColumns) * kRows> cells{};
+};
+
+template <int32_t version>
+struct MarkFixedCells {
+    FixedCells<version>& t;
+    constexpr void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
+        constexpr int64_t columns = FixedCells<version>::kColumns, rows = FixedCells<version>::kRows;
         y0 -= kQuiet;
         y1 -= kQuiet;
         if (x0 < 0) x0 = 0;
         if (y0 < 0) y0 = 0;
-        if (x1 > map.columns) x1 = map.columns;
-        if (y1 > map.rows) y1 = map.rows;
-        if (x1 <= x0 || y1 <= y0) return;
-        const uint8_t cell = value != 0 ? 1 : 0;
-        if (x0 == 0 && x1 == map.columns) {  // whole rows are one run of cells
-            std::memset(map.Row(y0), cell, static_cast<size_t>((y1 - y0) * map.columns));
-        } else if (x1 - x0 == 1) {            // bars one module wide, single modules
-            for (int64_t y = y0; y < y1; ++y) map.Row(y)[x0] = cell;
-        } else {
-            for (int64_t y = y0; y < y1; ++y) std::memset(map.Row(y) + x0, cell, static_cast<size_t>(x1 - x0));
-        }
+        if (x1 > columns) x1 = columns;
+        if (y1 > rows) y1 = rows;
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x) t.cells[static_cast<size_t>(y * columns + x)] = value != 0 ? 1 : 0;
     }
 };
+
+template <int32_t version>
+constexpr FixedCells<version> MakeFixedCells() {
+    FixedCells<version> t;
+    const VersionInfo& v = VersionTable[version];
+    PaintDescription unit;
+    unit.rectWidth = static_cast<uint32_t>(v.totalColumns);
+    unit.rectHeight = static_cast<uint32_t>(v.totalRows);
+    unit.moduleWidth = 1;
+    unit.moduleHeight = 1;
+    unit.forePixel = 1;
+    unit.backPixel = 0;
+    unit.transparent = false;  // the background mark clears the map
+    MarkFixedCells<version> sink{t};
+    SymbolPainter<MarkFixedCells<version>> marks(unit, v, sink);
+    marks.DrawCenterPattern();
+    marks.DrawReferenceBars();
+    if (v.extraModule) marks.DrawExtraModule();
+    return t;
+}
+
+template <int32_t version>
+inline constexpr FixedCells<version> kFixedCells = MakeFixedCells<version>();
+
+const uint8_t* FixedCellsOf(int32_t version) {
+    switch (version) {
+        case 3: return kFixedCells<3>.cells.data();
+        case 4: return kFixedCells<4>.cells.data();
+        case 5: return kFixedCells<5>.cells.data();
+        case 6: return kFixedCells<6>.cells.data();
+        case 7: return kFixedCells<7>.cells.data();
+        case 8: return kFixedCells<8>.cells.data();
+        case 9: return kFixedCells<9>.cells.data();
+        case 10: return kFixedCells<10>.cells.data();
+        default: return nullptr;
+    }
+}
 
 // Where the grid walk puts each codeword of a version, made at compile time
 // by the walk itself: the map offsets of its upper and lower four cells and,
@@ -187,19 +227,7 @@ inline void PutNibble(uint8_t* p, uint32_t nibble, uint32_t gap) {
 void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
     map.columns = v.columns + 2 * kQuiet;
     map.rows = v.rows;
-    PaintDescription unit;
-    unit.rectWidth = static_cast<uint32_t>(v.totalColumns);
-    unit.rectHeight = static_cast<uint32_t>(v.totalRows);
-    unit.moduleWidth = 1;
-    unit.moduleHeight = 1;
-    unit.forePixel = 1;
-    unit.backPixel = 0;
-    unit.transparent = false;  // the background mark clears the map
-    MarkModules sink{map};
-    SymbolPainter<MarkModules> marks(unit, v, sink);
-    marks.DrawCenterPattern();
-    marks.DrawReferenceBars();
-    if (v.extraModule) marks.DrawExtraModule();
+    std::memcpy(map.cells, FixedCellsOf(version), static_cast<size_t>(map.rows * map.columns));
     std::memset(map.cells + map.rows * map.columns, 0, kMapSlack);  // read back by the last spots' merges
     const SpotList list = SpotsOf(version);
     for (int32_t i = 0; i < list.count; ++i) {
