@@ -52,9 +52,10 @@ struct CallContext {
     uint32_t forePixel = 0;
     uint32_t backPixel = 0;
 
-    // Not cleared here: each drawing call clears the header work copy before
-    // it fills it, and the encoder writes every data codeword that the
-    // check codewords and the painter read (3 KB that no call needs zeroed).
+    // Not cleared here: each drawing call sets the header work copy's header
+    // and the palette entries the colour search reads, and the encoder writes
+    // every data codeword that the check codewords and the painter read (3 KB
+    // that no call needs zeroed).
     HeaderWorkCopy header;
     uint8_t codewords[kCodewordBufferSize];
 

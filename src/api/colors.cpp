@@ -79,7 +79,9 @@ void MatchColors(const HeaderWorkCopy& header, uint32_t foreColour, uint32_t bac
 
 void ResolveBufferColors(CallContext& ctx) {
     const KvCodeOneTarget& t = ctx.workTarget;
-    ctx.header = HeaderWorkCopy{};
+    // Only the header is cleared: the search reads palette entries only at 4
+    // and 8 bpp, and only the ones the default palette copied below fills.
+    ctx.header.header = BITMAPINFOHEADER{};
     ctx.header.header.biSize = sizeof(BITMAPINFOHEADER);
     ctx.header.header.biWidth = t.bmWidth;
     // Rows top-down. Negated in unsigned arithmetic: -2^31 stays defined.
