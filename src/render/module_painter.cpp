@@ -224,6 +224,22 @@ inline void PutNibble(uint8_t* p, uint32_t nibble, uint32_t gap) {
     std::memcpy(p, &merged, 8);
 }
 
+// The eight cells of each codeword value: bits 7..4 (the upper row's four)
+// in bytes 0-3, bits 3..0 in bytes 4-7, most significant bit first.
+struct CodewordCells {
+    uint8_t cells[256][8] = {};
+};
+
+constexpr CodewordCells MakeCodewordCells() {
+    CodewordCells c;
+    for (int32_t b = 0; b < 256; ++b)
+        for (int32_t j = 0; j < 8; ++j) c.cells[b][j] = static_cast<uint8_t>((b >> (7 - j)) & 1);
+    return c;
+}
+
+constexpr CodewordCells kCodewordCells = MakeCodewordCells();
+constexpr uint8_t kNoGaps = kNoGap | kNoGap << 4;
+
 void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
     map.columns = v.columns + 2 * kQuiet;
     map.rows = v.rows;
@@ -233,6 +249,11 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
     for (int32_t i = 0; i < list.count; ++i) {
         const CodewordSpot spot = list.spots[i];
         const uint32_t codeword = codewords[i];
+        if (spot.gaps == kNoGaps) {  // no bar among either four: two stores
+            std::memcpy(map.cells + spot.upper, kCodewordCells.cells[codeword], 4);
+            std::memcpy(map.cells + spot.lower, kCodewordCells.cells[codeword] + 4, 4);
+            continue;
+        }
         PutNibble(map.cells + spot.upper, codeword >> 4, spot.gaps & 15u);
         PutNibble(map.cells + spot.lower, codeword & 15u, spot.gaps >> 4);
     }
