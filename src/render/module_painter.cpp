@@ -399,6 +399,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const int32_t groupStores = static_cast<int32_t>((groupBytes + 15) / 16);
     const int64_t wideGroups = rowBytes >= 16 * groupStores ? (rowBytes - 16 * groupStores) / groupBytes + 1 : 0;
     alignas(16) uint8_t groups[16][kGroupBytes + 16];
+    const bool contiguous = int64_t{s.stride} == rowBytes;
     if (grouped)
         for (int32_t q = 0; q < 16; ++q)
             for (int32_t j = 0; j < 4; ++j)
@@ -464,6 +465,17 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
             int32_t c = 0;
             for (; c < wide; ++c) Copy16(row + c * moduleBytes, patterns[cells[c]].bytes);
             for (; c < g.columns; ++c) CopyShort(row + c * moduleBytes, patterns[cells[c]].bytes, moduleBytes);
+        }
+        if (contiguous) {
+            // Rows that follow each other without a gap: the rows done so
+            // far copied as one block behind them, doubling each time.
+            int64_t done = 1;
+            while (done < g.moduleHeight) {
+                const int64_t n = done < g.moduleHeight - done ? done : g.moduleHeight - done;
+                std::memcpy(row + done * rowBytes, row, static_cast<size_t>(n * rowBytes));
+                done += n;
+            }
+            continue;
         }
         for (int64_t y = y0 + 1; y < y0 + g.moduleHeight; ++y)
             std::memcpy(RowAt(s, y) + start, row, static_cast<size_t>(rowBytes));

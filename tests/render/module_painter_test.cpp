@@ -150,6 +150,18 @@ TEST(ModulePainter, VersionAAtEveryOffsetAndModuleSize) {
                     ASSERT_TRUE(PaintsAlike({3, f, left % 2 == 1, left, 2, size, transparent, 0, 0}, rng));
 }
 
+// Rows that follow each other without a gap (the symbol as wide as the
+// surface, no padding), where the pixel rows of a module row are copied as
+// one block: every version and format, both stride signs.
+TEST(ModulePainter, GaplessRowsPaintLikeTheReference) {
+    std::mt19937 rng(13);
+    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version)
+        for (const Format& f : kFormats)
+            for (bool bottomUp : {false, true})
+                for (int32_t size : {1, 2, 5, 8})
+                    ASSERT_TRUE(PaintsAlike({version, f, bottomUp, 0, 0, size, false, 0, 0}, rng));
+}
+
 // Where the rectangle is not whole modules inside the surface, the reference
 // paints: a rectangle that reaches past the last row, or past the width the
 // stride holds, is clipped as the fill clips it.
