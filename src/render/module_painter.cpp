@@ -711,8 +711,46 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
             }
             continue;
         }
-        const uint8_t first = composed[0], last = composed[byteCount - 1];
         uint8_t* p = RowAt(s, y0) + firstByte;
+        if (byteCount >= 8) {
+            // The edge bytes merged within the eight bytes at either end, so
+            // that a pixel row takes two merges of eight bytes and the copy
+            // between them. Where the two overlap, both carry the composed
+            // bytes, as the edge bytes stand in one of them only; both are
+            // read before either is stored, so that no read waits on a store
+            // it only partly overlaps.
+            uint8_t lowMask[8], highMask[8];
+            std::memset(lowMask, 0xFF, 8);
+            std::memset(highMask, 0xFF, 8);
+            lowMask[0] = firstMask;
+            highMask[7] = lastMask;
+            if (byteCount == 8) lowMask[7] = lastMask;
+            uint64_t low, high, lowKeep, highKeep;
+            std::memcpy(&low, composed, 8);
+            std::memcpy(&high, composed + byteCount - 8, 8);
+            std::memcpy(&lowKeep, lowMask, 8);
+            std::memcpy(&highKeep, highMask, 8);
+            low &= lowKeep;
+            high &= highKeep;
+            lowKeep = ~lowKeep;
+            highKeep = ~highKeep;
+            for (int64_t y = 0; y < g.moduleHeight; ++y, p = Step(p, s.stride)) {
+                uint64_t oldLow, oldHigh;
+                std::memcpy(&oldLow, p, 8);
+                std::memcpy(&oldHigh, p + byteCount - 8, 8);
+                oldLow = low | (oldLow & lowKeep);
+                oldHigh = high | (oldHigh & highKeep);
+                if (byteCount == 8) {
+                    std::memcpy(p, &oldLow, 8);
+                    continue;
+                }
+                std::memcpy(p, &oldLow, 8);
+                if (byteCount > 16) CopyExact(p + 8, composed + 8, byteCount - 16);
+                std::memcpy(p + byteCount - 8, &oldHigh, 8);
+            }
+            continue;
+        }
+        const uint8_t first = composed[0], last = composed[byteCount - 1];
         for (int64_t y = 0; y < g.moduleHeight; ++y, p = Step(p, s.stride)) {
             if (byteCount == 1) {
                 p[0] = Merge(p[0], first, firstMask);

@@ -162,6 +162,23 @@ TEST(ModulePainter, GaplessRowsPaintLikeTheReference) {
                     ASSERT_TRUE(PaintsAlike({version, f, bottomUp, 0, 0, size, false, 0, 0}, rng));
 }
 
+// Narrow rows at 1 and 4 bpp, modules of 1 to 4 pixels at every offset:
+// every row length from one byte to a few words, and so every way the edge
+// bytes fall within the words at either end.
+TEST(ModulePainter, NarrowBitRowsPaintLikeTheReference) {
+    std::mt19937 rng(17);
+    for (int32_t version = kFirstVersion; version <= kFirstVersion + 2; ++version)
+        for (const Format& f : kFormats) {
+            if (f.bpp != 1 && f.bpp != 4) continue;
+            for (int32_t size = 1; size <= 4; ++size)
+                for (uint32_t left = 0; left < 10; ++left)
+                    for (bool transparent : {false, true})
+                        ASSERT_TRUE(PaintsAlike(
+                            {version, f, left % 2 == 0, left, 1, size, transparent, int32_t(left % 3), int32_t(left % 2)},
+                            rng));
+        }
+}
+
 // Where the rectangle is not whole modules inside the surface, the reference
 // paints: a rectangle that reaches past the last row, or past the width the
 // stride holds, is clipped as the fill clips it.
