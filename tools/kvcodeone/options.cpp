@@ -22,7 +22,7 @@ enum class Id {
     kInfo, kText,
 };
 
-struct OptionSpec {
+struct OptionInfo {
     const char* name;  // long name
     char letter;       // short name, or 0
     bool takesValue;
@@ -30,7 +30,7 @@ struct OptionSpec {
     Id id;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {"help", 'h', false, kW | kS | kR, Id::kHelp},
     {"file", 'f', true, kWS, Id::kFile},
     {"escapes", 'e', false, kW | kS | kR, Id::kEscapes},
@@ -58,6 +58,19 @@ constexpr OptionSpec kOptions[] = {
     {"info", 'i', false, kR, Id::kInfo},
     {"text", 0, false, kR, Id::kText},
 };
+
+// The option of a short name or a long one, or null.
+const OptionInfo* OptionByLetter(char letter) {
+    for (const auto& o : kOptions)
+        if (o.letter == letter) return &o;
+    return nullptr;
+}
+
+const OptionInfo* OptionByName(const std::string& name) {
+    for (const auto& o : kOptions)
+        if (name == o.name) return &o;
+    return nullptr;
+}
 
 const char* CommandName(Command c) {
     switch (c) {
@@ -298,10 +311,8 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
         }
         size_t k = 1;
         for (; k < a.size(); ++k) {
-            const OptionSpec* spec = nullptr;
-            for (const auto& o : kOptions)
-                if (o.letter == a[k]) spec = &o;
-            if (!spec || spec->takesValue) break;
+            const OptionInfo* option = OptionByLetter(a[k]);
+            if (!option || option->takesValue) break;
             args.push_back(std::string("-") + a[k]);
         }
         if (k < a.size()) args.push_back("-" + a.substr(k));
@@ -319,51 +330,49 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionInfo* option = nullptr;
         std::string value;
         bool hasValue = false;
         std::string shown;
         if (a[1] == '-') {
             const size_t eq = a.find('=');
             const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            for (const auto& o : kOptions)
-                if (name == o.name) spec = &o;
-            if (!spec && name == "version")
+            option = OptionByName(name);
+            if (!option && name == "version")
                 return Usage(s.command, "--version is the program's version; the symbol version is "
                                         "-s/--symbol-version A..H");
-            if (!spec) return Usage(s.command, "unknown option '--" + name + "'");
+            if (!option) return Usage(s.command, "unknown option '--" + name + "'");
             shown = "--" + name;
             if (eq != std::string::npos) {
-                if (!spec->takesValue) return Usage(s.command, shown + " takes no value");
+                if (!option->takesValue) return Usage(s.command, shown + " takes no value");
                 value = a.substr(eq + 1);
                 hasValue = true;
             }
         } else {
-            for (const auto& o : kOptions)
-                if (o.letter == a[1]) spec = &o;
-            if (!spec) return Usage(s.command, "unknown option '" + a.substr(0, 2) + "'");
+            option = OptionByLetter(a[1]);
+            if (!option) return Usage(s.command, "unknown option '" + a.substr(0, 2) + "'");
             shown = a.substr(0, 2);
             if (a.size() > 2) {
-                if (!spec->takesValue) return Usage(s.command, shown + " takes no value");
+                if (!option->takesValue) return Usage(s.command, shown + " takes no value");
                 value = a.substr(2);
                 hasValue = true;
             }
         }
-        if (spec->id == Id::kHelp) {
+        if (option->id == Id::kHelp) {
             std::fputs(s.command == Command::kWrite  ? kWriteHelp
                        : s.command == Command::kSize ? kSizeHelp
                                                      : kReadHelp,
                        stdout);
             return kExitOk;
         }
-        if (!(spec->commands & MaskOf(s.command)))
+        if (!(option->commands & MaskOf(s.command)))
             return Usage(s.command, shown + " has no effect with " + CommandName(s.command));
-        if (spec->takesValue && !hasValue) {
+        if (option->takesValue && !hasValue) {
             if (i + 1 >= count) return Usage(s.command, shown + " needs a value");
             value = args[++i];
         }
         std::string problem;
-        if (!Apply(spec->id, value, s, problem)) return Usage(s.command, problem);
+        if (!Apply(option->id, value, s, problem)) return Usage(s.command, problem);
     }
     done = false;
     return kExitOk;
