@@ -43,13 +43,7 @@ void FixedPatterns(int32_t version, ModuleMatrix& pattern, ModuleMatrix& mask) {
     mask.Resize(version);
     const VersionInfo& v = VersionTable[version];
     // The painter, at one pixel per module, with no codeword bit set.
-    PaintDescription unit;
-    unit.rectWidth = static_cast<uint32_t>(v.totalColumns);
-    unit.rectHeight = static_cast<uint32_t>(v.totalRows);
-    unit.moduleWidth = 1;
-    unit.moduleHeight = 1;
-    unit.forePixel = 1;
-    unit.backPixel = 0;
+    PaintDescription unit = ModuleUnitDescription(v.totalColumns, v.totalRows);
     static constexpr uint8_t kNoBits[kCodewordBufferSize] = {};
     DrawSymbolWith(unit, kNoBits, version, MatrixFill{pattern});
 

@@ -77,14 +77,8 @@ template <int32_t version>
 constexpr FixedCells<version> MakeFixedCells() {
     FixedCells<version> t;
     const VersionInfo& v = VersionTable[version];
-    PaintDescription unit;
-    unit.rectWidth = static_cast<uint32_t>(v.totalColumns);
-    unit.rectHeight = static_cast<uint32_t>(v.totalRows);
-    unit.moduleWidth = 1;
-    unit.moduleHeight = 1;
-    unit.forePixel = 1;
-    unit.backPixel = 0;
-    unit.transparent = false;  // the background mark clears the map
+    // Opaque: the background mark clears the map.
+    PaintDescription unit = ModuleUnitDescription(v.totalColumns, v.totalRows);
     MarkFixedCells<version> sink{t};
     SymbolPainter<MarkFixedCells<version>> marks(unit, v, sink);
     marks.DrawCenterPattern();

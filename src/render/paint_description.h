@@ -23,4 +23,17 @@ struct PaintDescription {
     bool transparent = false; // light areas keep the surface's pixels
 };
 
+// One pixel per module, dark 1 and light 0, over a symbol of columns x rows
+// modules, quiet zone included: the layout's marks as a module matrix.
+constexpr PaintDescription ModuleUnitDescription(int32_t columns, int32_t rows) {
+    PaintDescription unit;
+    unit.rectWidth = static_cast<uint32_t>(columns);
+    unit.rectHeight = static_cast<uint32_t>(rows);
+    unit.moduleWidth = 1;
+    unit.moduleHeight = 1;
+    unit.forePixel = 1;
+    unit.backPixel = 0;
+    return unit;
+}
+
 }  // namespace kvcodeone
