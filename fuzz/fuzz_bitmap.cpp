@@ -60,16 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     target.bmWidth = input.I32();  // only the resolution of the host's target counts
     target.bmBits = reinterpret_cast<void*>(uintptr_t{16});
     target.bitsHandle = reinterpret_cast<HGLOBAL>(uintptr_t{32});
-    KvCodeOneOptions options;
-    KvCodeOneWriteInit(&options, sizeof options);
-    options.flags = (uint32_t{input.Byte()} << 2 | uint32_t{input.Byte()} << 10) & 0x07F6u;
-    const uint8_t v = input.Byte();
-    options.version = v % 12 == 11 ? 0 : v % 12;
-    options.append = uint32_t{input.Byte()} * 0x0101u & 0x1F1Fu;
-    options.moduleSize = input.Byte() * 5;
-    options.units = input.Byte() % 4;
-    options.foreColor = 0x00102030u;
-    options.backColor = 0x00F0E0D0u;
+    KvCodeOneOptions options = kvfuzz::DrawingOptions(input);
     const uint8_t shortness = input.Byte();
     const bool shortRecord = shortness & 1;
     const DWORD recordSize = 4 + (shortness >> 1) % (sizeof(KvCodeOneOptions) - 3);

@@ -113,16 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     target.bmHeight = input.I32();
     target.bmWidthBytes = input.I32();
     target.bmBitsPixel = input.U16();
-    KvCodeOneOptions options;
-    KvCodeOneWriteInit(&options, sizeof options);
-    options.flags = (uint32_t{input.Byte()} << 2 | uint32_t{input.Byte()} << 10) & 0x07F6u;
-    const uint8_t v = input.Byte();
-    options.version = v % 12 == 11 ? 0 : v % 12;
-    options.append = uint32_t{input.Byte()} * 0x0101u & 0x1F1Fu;
-    options.moduleSize = input.Byte() * 5;
-    options.units = input.Byte() % 4;
-    options.foreColor = 0x00102030u;
-    options.backColor = 0x00F0E0D0u;
+    KvCodeOneOptions options = kvfuzz::DrawingOptions(input);
     const DWORD recordSize = 4 + input.Byte() % (sizeof(KvCodeOneOptions) - 3);
 
     // The colour table the header declares, from the input; the header and

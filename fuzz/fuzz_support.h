@@ -64,6 +64,23 @@ private:
     size_t pos_ = 0;
 };
 
+// The options of a drawing call from six bytes of the input: flags, version
+// (auto, valid or not), structured append, module size and units; colours
+// that differ from the defaults.
+inline KvCodeOneOptions DrawingOptions(Input& input) {
+    KvCodeOneOptions options;
+    KvCodeOneWriteInit(&options, sizeof options);
+    options.flags = (uint32_t{input.Byte()} << 2 | uint32_t{input.Byte()} << 10) & 0x07F6u;
+    const uint8_t v = input.Byte();
+    options.version = v % 12 == 11 ? 0 : v % 12;
+    options.append = uint32_t{input.Byte()} * 0x0101u & 0x1F1Fu;
+    options.moduleSize = input.Byte() * 5;
+    options.units = input.Byte() % 4;
+    options.foreColor = 0x00102030u;
+    options.backColor = 0x00F0E0D0u;
+    return options;
+}
+
 // Every status the interface may return.
 inline bool IsTableStatus(LONG status) {
     switch (status) {
