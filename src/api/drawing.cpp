@@ -32,10 +32,7 @@ PaintDescription DescribePaint(const CallContext& ctx) {
 void DrawSymbol(CallContext& ctx, const uint8_t* codewords, int32_t version) {
     PaintDescription paint = DescribePaint(ctx);
     PaintSymbol(paint, codewords, version);
-    ctx.rectLeft = paint.rectLeft;
-    ctx.rectTop = paint.rectTop;
-    ctx.rectWidth = paint.rectWidth;
-    ctx.rectHeight = paint.rectHeight;
+    KeepSymbolRect(ctx, paint);
 }
 
 void FillPixelRect(CallContext& ctx, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) {

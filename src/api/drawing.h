@@ -19,6 +19,15 @@ Surface SurfaceOf(const CallContext& ctx);
 
 PaintDescription DescribePaint(const CallContext& ctx);
 
+// Takes the rectangle the drawing narrowed to the symbol proper back into
+// the context.
+inline void KeepSymbolRect(CallContext& ctx, const PaintDescription& paint) {
+    ctx.rectLeft = paint.rectLeft;
+    ctx.rectTop = paint.rectTop;
+    ctx.rectWidth = paint.rectWidth;
+    ctx.rectHeight = paint.rectHeight;
+}
+
 // Paints the whole symbol of version 3 (A) to 10 (H) from codewords into the
 // call's surface, in the rectangle the fit left in the call context, with
 // the module-map painter. Afterwards that rectangle is the symbol proper,
@@ -31,10 +40,7 @@ template <typename Fill>
 void DrawSymbolWith(CallContext& ctx, const uint8_t* codewords, int32_t version, Fill&& fill) {
     PaintDescription paint = DescribePaint(ctx);
     DrawSymbolWith(paint, codewords, version, fill);
-    ctx.rectLeft = paint.rectLeft;
-    ctx.rectTop = paint.rectTop;
-    ctx.rectWidth = paint.rectWidth;
-    ctx.rectHeight = paint.rectHeight;
+    KeepSymbolRect(ctx, paint);
 }
 
 // Fills the rectangle of the call's surface with value.
