@@ -8,6 +8,8 @@
 #include "src/render/codeword_grid.h"
 #include "src/render/fill.h"
 #include "src/render/layout.h"
+#include "src/render/module_cells.h"
+#include "src/render/wide_stores.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define KVCODEONE_PAINT_SSE2 1
@@ -27,9 +29,6 @@ constexpr int64_t kBitRowBytes = 4096;
 // Modules up to this many bytes are composed by a plan of stores made once
 // per call; larger ones by the general pattern fill.
 constexpr int64_t kPlannedBytes = 128;
-// Four modules together take at most this many bytes to be composed from
-// the patterns of their 16 combinations.
-constexpr int64_t kGroupBytes = 128;
 
 // Bytes behind the map that a codeword's eight-byte merge may reach.
 constexpr int32_t kMapSlack = 8;
@@ -345,33 +344,37 @@ const uint8_t* CellsOf(ModuleMap& map, int64_t r) {
     return map.Row(r - kQuiet);
 }
 
-// Four neighbouring cells (0 or 1) as a number, the first in bit 3. On a
-// little-endian target one load and one multiplication gather them: the
-// cells stand at bits 0, 8, 16, 24 and the factor moves them to 27, 26, 25,
-// 24, every other product landing on a distinct bit outside those four.
-inline uint32_t CellNibble(const uint8_t* c) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t x;
-    std::memcpy(&x, c, 4);
-    return ((x * 0x08040201u) >> 24) & 0xFu;
-#else
-    return (uint32_t{c[0]} << 3) | (uint32_t{c[1]} << 2) | (uint32_t{c[2]} << 1) | c[3];
-#endif
+// count groups of four modules, groupBytes apart, each from the pattern of
+// its four cells as `stores` whole 16-byte stores; the bytes a group's last
+// store writes beyond it are overwritten by the next group. The number of
+// stores is fixed at compile time, so that each group is a run of loads and
+// stores without a loop.
+template <int32_t stores>
+void ComposeGroups(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
+                   const GroupPatterns* groups) {
+    for (int32_t k = 0; k < count; ++k, cells += 4, row += groupBytes) {
+        const uint8_t* p = groups[CellNibble(cells)];
+        for (int32_t i = 0; i < stores; ++i) Copy16(row + 16 * i, p + 16 * i);
+    }
 }
 
-// Eight neighbouring cells (0 or 1) as a number, the first in bit 7, on a
-// little-endian target: cell k stands at bit 8k, and the factor's terms
-// 2^(9j) move it to bit 63 - k, every other product landing on a distinct
-// bit below 56 or above 63.
-inline uint32_t CellOctet(const uint8_t* c) {
-    uint64_t x;
-    std::memcpy(&x, c, 8);
-    return static_cast<uint32_t>((x * 0x8040201008040201u) >> 56);
+GroupComposer GroupComposerFor(int32_t stores) {
+    static_assert(kGroupBytes / 16 == 8, "one 16-byte composer for each count of stores");
+    switch (stores) {
+        case 1: return ComposeGroups<1>;
+        case 2: return ComposeGroups<2>;
+        case 3: return ComposeGroups<3>;
+        case 4: return ComposeGroups<4>;
+        case 5: return ComposeGroups<5>;
+        case 6: return ComposeGroups<6>;
+        case 7: return ComposeGroups<7>;
+        default: return ComposeGroups<8>;
+    }
 }
 
 // 8, 16, 24 and 32 bits per pixel.
 void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
-                bool transparent) {
+                bool transparent, bool wide) {
     const int32_t pixelBytes = s.bitsPerPixel / 8;
     PixelPattern patterns[2];
     patterns[0].Set(back, pixelBytes);
@@ -390,9 +393,16 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // combinations of four neighbouring cells composed once per call.
     const int64_t groupBytes = 4 * moduleBytes;
     const bool grouped = !transparent && groupBytes <= kGroupBytes && int64_t{g.columns} * g.totalRows >= 2048;
-    const int32_t groupStores = static_cast<int32_t>((groupBytes + 15) / 16);
-    const int64_t wideGroups = rowBytes >= 16 * groupStores ? (rowBytes - 16 * groupStores) / groupBytes + 1 : 0;
-    alignas(16) uint8_t groups[16][kGroupBytes + 16];
+    const int32_t storeBytes = wide ? 32 : 16;
+    const int32_t groupStores = static_cast<int32_t>((groupBytes + storeBytes - 1) / storeBytes);
+    const int64_t wideGroups =
+        rowBytes >= storeBytes * groupStores ? (rowBytes - storeBytes * groupStores) / groupBytes + 1 : 0;
+    alignas(32) GroupPatterns groups[16];
+    const GroupComposer composeGroups =
+        !grouped ? nullptr : wide ? WideGroupComposer(groupStores) : GroupComposerFor(groupStores);
+    // Whole rows copied by 32-byte stores where they are usable: faster than
+    // the C library's copy for rows of this length.
+    const bool wideRows = wide && rowBytes >= 32;
     const bool contiguous = int64_t{s.stride} == rowBytes;
     if (grouped)
         for (int32_t q = 0; q < 16; ++q)
@@ -430,11 +440,9 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
             // the last groups exactly, the last columns one by one.
             const int32_t groupCount = g.columns / 4;
             int32_t k = 0, c = 0;
-            for (; k < groupCount && k < wideGroups; ++k, c += 4) {
-                const uint8_t* p = groups[CellNibble(cells + c)];
-                uint8_t* d = row + c * moduleBytes;
-                for (int32_t i = 0; i < groupStores; ++i) Copy16(d + 16 * i, p + 16 * i);
-            }
+            k = static_cast<int32_t>(wideGroups < groupCount ? wideGroups : groupCount);
+            c = 4 * k;
+            composeGroups(row, cells, groupBytes, k, groups);
             for (; k < groupCount; ++k, c += 4) {
                 const uint8_t* p = groups[CellNibble(cells + c)];
                 CopyExact(row + c * moduleBytes, p, groupBytes);
@@ -459,6 +467,14 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
             int32_t c = 0;
             for (; c < wide; ++c) Copy16(row + c * moduleBytes, patterns[cells[c]].bytes);
             for (; c < g.columns; ++c) CopyShort(row + c * moduleBytes, patterns[cells[c]].bytes, moduleBytes);
+        }
+        if (wideRows) {
+            uint8_t* d = row;
+            for (int64_t y = 1; y < g.moduleHeight; ++y) {
+                d = Step(d, s.stride);
+                CopyWide(d, row, rowBytes);
+            }
+            continue;
         }
         if (contiguous) {
             // Rows that follow each other without a gap: the rows done so
@@ -682,6 +698,22 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     const uint64_t base = transparent ? 0 : back8;
     const uint64_t flip = transparent ? ~uint64_t{0} : fore8 ^ back8;
     alignas(16) uint8_t composed[kBitRowBytes + 16];
+    // The edge bytes' masks within the eight bytes at either end of a row
+    // (byteCount >= 8), made once per call.
+    struct EdgeWords {
+        uint64_t lowKeep = ~uint64_t{0};
+        uint64_t highKeep = ~uint64_t{0};
+    } edges;
+    if (byteCount >= 8) {
+        uint8_t lowMask[8], highMask[8];
+        std::memset(lowMask, 0xFF, 8);
+        std::memset(highMask, 0xFF, 8);
+        lowMask[0] = firstMask;
+        highMask[7] = lastMask;
+        if (byteCount == 8) lowMask[7] = lastMask;
+        std::memcpy(&edges.lowKeep, lowMask, 8);
+        std::memcpy(&edges.highKeep, highMask, 8);
+    }
 
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const int64_t y0 = g.top + r * g.moduleHeight;
@@ -713,21 +745,12 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
             // bytes, as the edge bytes stand in one of them only; both are
             // read before either is stored, so that no read waits on a store
             // it only partly overlaps.
-            uint8_t lowMask[8], highMask[8];
-            std::memset(lowMask, 0xFF, 8);
-            std::memset(highMask, 0xFF, 8);
-            lowMask[0] = firstMask;
-            highMask[7] = lastMask;
-            if (byteCount == 8) lowMask[7] = lastMask;
-            uint64_t low, high, lowKeep, highKeep;
+            uint64_t low, high;
             std::memcpy(&low, composed, 8);
             std::memcpy(&high, composed + byteCount - 8, 8);
-            std::memcpy(&lowKeep, lowMask, 8);
-            std::memcpy(&highKeep, highMask, 8);
-            low &= lowKeep;
-            high &= highKeep;
-            lowKeep = ~lowKeep;
-            highKeep = ~highKeep;
+            low &= edges.lowKeep;
+            high &= edges.highKeep;
+            const uint64_t lowKeep = ~edges.lowKeep, highKeep = ~edges.highKeep;
             for (int64_t y = 0; y < g.moduleHeight; ++y, p = Step(p, s.stride)) {
                 uint64_t oldLow, oldHigh;
                 std::memcpy(&oldLow, p, 8);
@@ -767,7 +790,7 @@ void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t for
 
 }  // namespace
 
-void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t version) {
+void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t version, PaintStores stores) {
     if (version < kFirstVersion || version > kLastVersion) return;
     const VersionInfo& v = VersionTable[version];
     const Surface& s = paint.surface;
@@ -799,7 +822,8 @@ void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t vers
     if (bits)
         PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
     else
-        PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
+        PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent,
+                   stores == PaintStores::kWidest && WideStoresUsable());
 
     // The rectangle of the symbol proper, as the layout leaves it.
     paint.rectLeft = static_cast<uint32_t>(g.left + kQuiet * g.moduleWidth);

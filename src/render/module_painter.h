@@ -23,9 +23,15 @@
 
 namespace kvcodeone {
 
+// The stores the painter composes and copies rows with: the widest the
+// processor runs (32 bytes with AVX2), or 16 bytes wherever it runs, as the
+// tests also ask for. Both paint the same bytes.
+enum class PaintStores { kWidest, kSixteenBytes };
+
 // Paints version 3 (A) to 10 (H) from codewords into the described surface
 // and narrows the description's rectangle to the symbol proper, exactly as
 // DrawSymbolReference. Other versions draw nothing.
-void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t version);
+void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t version,
+                 PaintStores stores = PaintStores::kWidest);
 
 }  // namespace kvcodeone

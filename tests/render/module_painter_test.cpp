@@ -56,8 +56,10 @@ std::string Describe(const Case& c) {
 }
 
 // Paints the case both ways on two copies of one random surface; true when
-// every byte, guards included, and the narrowed rectangle agree.
-::testing::AssertionResult PaintsAlike(const Case& c, std::mt19937& rng) {
+// every byte, guards included, and the narrowed rectangle agree. The fast
+// painter paints with the stores given (the widest the processor runs, or
+// 16 bytes, so that both are checked wherever the tests run).
+::testing::AssertionResult PaintsAlikeWith(const Case& c, PaintStores stores, std::mt19937& rng) {
     const VersionInfo& v = VersionTable[c.version];
     const int64_t width = int64_t{v.totalColumns} * c.moduleSize;
     const int64_t height = int64_t{v.totalRows} * c.moduleSize;
@@ -91,7 +93,7 @@ std::string Describe(const Case& c) {
     paint.surface = fast.surface();
 
     DrawSymbolReference(referencePaint, codewords, c.version);
-    PaintSymbol(paint, codewords, c.version);
+    PaintSymbol(paint, codewords, c.version, stores);
 
     if (paint.rectLeft != referencePaint.rectLeft || paint.rectTop != referencePaint.rectTop ||
         paint.rectWidth != referencePaint.rectWidth || paint.rectHeight != referencePaint.rectHeight)
@@ -110,6 +112,15 @@ std::string Describe(const Case& c) {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult PaintsAlike(const Case& c, std::mt19937& rng) {
+    std::mt19937 again = rng;
+    ::testing::AssertionResult widest = PaintsAlikeWith(c, PaintStores::kWidest, rng);
+    if (!widest) return widest << " (widest stores)";
+    ::testing::AssertionResult narrow = PaintsAlikeWith(c, PaintStores::kSixteenBytes, again);
+    if (!narrow) return narrow << " (16-byte stores)";
+    return narrow;
 }
 
 // Every version and format, each left offset 0 to 9 with the module sizes 5

@@ -1,0 +1,41 @@
+// Module cells (one byte per module, 1 dark, 0 light) gathered into numbers,
+// for the painter's pattern lookups.
+//
+// Shared by the painter and its 32-byte kernels, which are compiled for a
+// wider instruction set: the functions live in an unnamed namespace so that
+// every file keeps its own copy, and the linker never hands a caller the
+// copy built for instructions its processor may lack.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace kvcodeone {
+namespace {
+
+// Four neighbouring cells as a number, the first in bit 3. On a
+// little-endian target one load and one multiplication gather them: the
+// cells stand at bits 0, 8, 16, 24 and the factor moves them to 27, 26, 25,
+// 24, every other product landing on a distinct bit outside those four.
+inline uint32_t CellNibble(const uint8_t* c) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t x;
+    std::memcpy(&x, c, 4);
+    return ((x * 0x08040201u) >> 24) & 0xFu;
+#else
+    return (uint32_t{c[0]} << 3) | (uint32_t{c[1]} << 2) | (uint32_t{c[2]} << 1) | c[3];
+#endif
+}
+
+// Eight neighbouring cells as a number, the first in bit 7, on a
+// little-endian target: cell k stands at bit 8k, and the factor's terms
+// 2^(9j) move it to bit 63 - k, every other product landing on a distinct
+// bit below 56 or above 63.
+inline uint32_t CellOctet(const uint8_t* c) {
+    uint64_t x;
+    std::memcpy(&x, c, 8);
+    return static_cast<uint32_t>((x * 0x8040201008040201u) >> 56);
+}
+
+}  // namespace
+}  // namespace kvcodeone

@@ -1,0 +1,72 @@
+#include "src/render/wide_stores.h"
+
+#include <cstring>
+
+#include "src/render/module_cells.h"
+
+#if defined(KVCODEONE_WIDE_STORES) && (defined(__x86_64__) || defined(__i386__)) && defined(__AVX2__)
+#include <immintrin.h>
+
+namespace kvcodeone {
+
+namespace {
+
+inline void Copy32(uint8_t* d, const uint8_t* s) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
+}
+
+template <int32_t stores>
+void ComposeGroups32(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
+                     const GroupPatterns* groups) {
+    for (int32_t k = 0; k < count; ++k, cells += 4, row += groupBytes) {
+        const uint8_t* p = groups[CellNibble(cells)];
+        for (int32_t i = 0; i < stores; ++i) Copy32(row + 32 * i, p + 32 * i);
+    }
+}
+
+}  // namespace
+
+bool WideStoresUsable() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+GroupComposer WideGroupComposer(int32_t stores) {
+    static_assert(kGroupBytes / 32 == 4, "one composer for each count of stores");
+    switch (stores) {
+        case 1: return ComposeGroups32<1>;
+        case 2: return ComposeGroups32<2>;
+        case 3: return ComposeGroups32<3>;
+        default: return ComposeGroups32<4>;
+    }
+}
+
+void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) {
+    int64_t o = 0;
+    for (; o + 128 <= n; o += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + o));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + o + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + o + 64));
+        const __m256i e = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + o + 96));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o + 32), b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o + 64), c);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o + 96), e);
+    }
+    for (; o + 32 < n; o += 32) Copy32(d + o, s + o);
+    Copy32(d + n - 32, s + n - 32);
+}
+
+}  // namespace kvcodeone
+
+#else
+
+namespace kvcodeone {
+
+bool WideStoresUsable() { return false; }
+GroupComposer WideGroupComposer(int32_t) { return nullptr; }
+void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) { std::memcpy(d, s, static_cast<size_t>(n)); }
+
+}  // namespace kvcodeone
+
+#endif

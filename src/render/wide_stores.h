@@ -1,0 +1,34 @@
+// The painter's inner loops with 32-byte stores, for the processors that
+// have them (x86 with AVX2; built where the compiler can target it outside
+// the Windows build). The painter asks WideStoresUsable on each call and
+// otherwise keeps to its 16-byte stores; both paint the same bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace kvcodeone {
+
+// A group's pixels: four modules of at most kGroupBytes bytes, padded so
+// that a whole 32-byte store may read past them.
+constexpr int64_t kGroupBytes = 128;
+using GroupPatterns = uint8_t[kGroupBytes + 32];
+
+// Composes count groups of four modules, groupBytes apart from row on, each
+// from the pattern of its four cells (cells, cells + 4, ...), as whole
+// stores of the composer's width; the bytes a group's last store writes
+// beyond it are overwritten by the next group, so the caller leaves the
+// last groups of a row to exact copies.
+using GroupComposer = void (*)(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
+                               const GroupPatterns* groups);
+
+// True when the 32-byte kernels are built in and the processor runs them.
+bool WideStoresUsable();
+
+// The 32-byte composer that stores `stores` (1 .. 4) times 32 bytes per
+// group; null where the kernels are not built in.
+GroupComposer WideGroupComposer(int32_t stores);
+
+// n >= 32 bytes from s to d (not overlapping) in 32-byte stores.
+void CopyWide(uint8_t* d, const uint8_t* s, int64_t n);
+
+}  // namespace kvcodeone
