@@ -30,15 +30,12 @@ constexpr int64_t kBitRowBytes = 4096;
 // per call; larger ones by the general pattern fill.
 constexpr int64_t kPlannedBytes = 128;
 
-// Bytes behind the map that a codeword's eight-byte merge may reach.
-constexpr int32_t kMapSlack = 8;
-
 // One byte per module, 1 dark and 0 light; each row holds the quiet zone's
 // columns too, so that a module row paints from one run of cells.
 struct ModuleMap {
     int32_t columns = 0;  // columns of the symbol proper plus 2 * kQuiet
     int32_t rows = 0;     // rows of the symbol proper
-    uint8_t cells[kMapRows * kMapColumns + kMapSlack];
+    uint8_t cells[kMapRows * kMapColumns];
     uint8_t* Row(int64_t r) { return cells + r * columns; }
 };
 
@@ -106,11 +103,13 @@ const uint8_t* FixedCellsOf(int32_t version) {
 // Where the grid walk puts each codeword of a version, made at compile time
 // by the walk itself: the map offsets of its upper and lower four cells and,
 // for each, where a reference bar splits them (the index of the first cell
-// behind the bar's two columns; 4 where the four stand side by side).
+// behind the bar's two columns; 4 where the four stand side by side) and
+// the two cells the layout drew in the bar's columns there.
 struct CodewordSpot {
     uint16_t upper = 0;
     uint16_t lower = 0;
     uint8_t gaps = 0;  // upper in bits 0-3, lower in bits 4-7
+    uint8_t bars = 0;  // the upper bar's cells in bits 0-1 (left in bit 1), the lower's in bits 2-3
 };
 
 constexpr int32_t kNoGap = 4;
@@ -148,6 +147,13 @@ constexpr SpotTable<version> MakeSpots() {
         t.spots[position].upper = static_cast<uint16_t>(upperRow * columns + kQuiet + upper[0]);
         t.spots[position].lower = static_cast<uint16_t>(lowerRow * columns + kQuiet + lower[0]);
         t.spots[position].gaps = static_cast<uint8_t>(gu | gl << 4);
+        const auto barOf = [&](int32_t offset, int32_t gap) {
+            if (gap == kNoGap) return 0;
+            const auto& fixed = kFixedCells<version>.cells;
+            return fixed[static_cast<size_t>(offset + gap)] << 1 | fixed[static_cast<size_t>(offset + gap + 1)];
+        };
+        t.spots[position].bars = static_cast<uint8_t>(barOf(t.spots[position].upper, gu) |
+                                                      barOf(t.spots[position].lower, gl) << 2);
     });
     if (end != t.kCount) t.valid = false;
     return t;
@@ -180,41 +186,37 @@ constexpr SpotList SpotsOf(int32_t version) {
     }
 }
 
-// The six map bytes from a spot on for each nibble and gap: the nibble's
-// cells (most significant bit to the left) where they go, and which of the
-// bytes they are; the bar's two columns keep what the layout drew.
+// The map bytes from a spot on for each gap, bar cells and nibble: the
+// nibble's cells (most significant bit to the left) where they go, and
+// across a bar the bar's two cells between them. Written whole, they need
+// nothing read back from the map, so no store waits on the one before.
 struct NibbleWindows {
-    uint8_t cells[kNoGap + 1][16][8] = {};
-    uint8_t mask[kNoGap + 1][8] = {};
+    uint8_t cells[kNoGap + 1][4][16][6] = {};
 };
 
 constexpr NibbleWindows MakeNibbleWindows() {
     NibbleWindows w;
     for (int32_t gap = 1; gap <= kNoGap; ++gap)
-        for (int32_t j = 0; j < 4; ++j) {
-            const int32_t at = j + (j >= gap ? 2 : 0);
-            w.mask[gap][at] = 0xFF;
-            for (int32_t n = 0; n < 16; ++n) w.cells[gap][n][at] = static_cast<uint8_t>((n >> (3 - j)) & 1);
-        }
+        for (int32_t bar = 0; bar < 4; ++bar)
+            for (int32_t n = 0; n < 16; ++n) {
+                for (int32_t j = 0; j < 4; ++j)
+                    w.cells[gap][bar][n][j + (j >= gap ? 2 : 0)] = static_cast<uint8_t>((n >> (3 - j)) & 1);
+                if (gap < kNoGap) {
+                    w.cells[gap][bar][n][gap] = static_cast<uint8_t>(bar >> 1);
+                    w.cells[gap][bar][n][gap + 1] = static_cast<uint8_t>(bar & 1);
+                }
+            }
     return w;
 }
 
 constexpr NibbleWindows kNibbleWindows = MakeNibbleWindows();
 
-// Four cells side by side as one 4-byte store; across a bar the eight bytes
-// from the spot on merged, the bar's columns and the bytes behind the cells
-// read back as they are.
-inline void PutNibble(uint8_t* p, uint32_t nibble, uint32_t gap) {
-    if (gap == kNoGap) {
-        std::memcpy(p, kNibbleWindows.cells[kNoGap][nibble], 4);
-        return;
-    }
-    uint64_t old, cells, mask;
-    std::memcpy(&old, p, 8);
-    std::memcpy(&cells, kNibbleWindows.cells[gap][nibble], 8);
-    std::memcpy(&mask, kNibbleWindows.mask[gap], 8);
-    const uint64_t merged = (cells & mask) | (old & ~mask);
-    std::memcpy(p, &merged, 8);
+// Four cells side by side as one 4-byte store; across a bar the six bytes
+// of the cells and the bar between them.
+inline void PutNibble(uint8_t* p, uint32_t nibble, uint32_t gap, uint32_t bar) {
+    const uint8_t* w = kNibbleWindows.cells[gap][bar][nibble];
+    std::memcpy(p, w, 4);
+    if (gap != kNoGap) std::memcpy(p + 4, w + 4, 2);
 }
 
 // The eight cells of each codeword value: bits 7..4 (the upper row's four)
@@ -237,7 +239,6 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
     map.columns = v.columns + 2 * kQuiet;
     map.rows = v.rows;
     std::memcpy(map.cells, FixedCellsOf(version), static_cast<size_t>(map.rows * map.columns));
-    std::memset(map.cells + map.rows * map.columns, 0, kMapSlack);  // read back by the last spots' merges
     const SpotList list = SpotsOf(version);
     for (int32_t i = 0; i < list.count; ++i) {
         const CodewordSpot spot = list.spots[i];
@@ -247,8 +248,8 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
             std::memcpy(map.cells + spot.lower, kCodewordCells.cells[codeword] + 4, 4);
             continue;
         }
-        PutNibble(map.cells + spot.upper, codeword >> 4, spot.gaps & 15u);
-        PutNibble(map.cells + spot.lower, codeword & 15u, spot.gaps >> 4);
+        PutNibble(map.cells + spot.upper, codeword >> 4, spot.gaps & 15u, spot.bars & 3u);
+        PutNibble(map.cells + spot.lower, codeword & 15u, spot.gaps >> 4, spot.bars >> 2);
     }
 }
 
