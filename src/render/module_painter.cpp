@@ -592,6 +592,28 @@ inline uint8_t Merge(uint8_t old, uint8_t value, uint8_t mask) {
 }
 
 
+// The bits of eight five-bit modules for each combination of their cells
+// (the first cell in bit 7 of the index), the first module where each bit
+// order puts the first pixel: the most significant bits of 40, or the least.
+constexpr int32_t kOctetModuleBits = 5;
+struct OctetPatterns {
+    uint64_t bits[2][256] = {};
+};
+
+constexpr OctetPatterns MakeOctetPatterns() {
+    OctetPatterns t;
+    const uint64_t ones = (uint64_t{1} << kOctetModuleBits) - 1;
+    for (int32_t q = 0; q < 256; ++q)
+        for (int32_t j = 0; j < 8; ++j)
+            if ((q >> (7 - j)) & 1) {
+                t.bits[0][q] |= ones << (kOctetModuleBits * (7 - j));
+                t.bits[1][q] |= ones << (kOctetModuleBits * j);
+            }
+    return t;
+}
+
+constexpr OctetPatterns kOctetPatterns = MakeOctetPatterns();
+
 // One module row at 1 or 4 bpp into bytes: groups of up to four modules
 // appended at once from their patterns.
 template <bool lsbFirst>
@@ -680,13 +702,17 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
             groupPattern[q] = rest | ((q & 1) ? rightmost : 0);
         }
     }
-    // Large symbols whose rows start on a byte: the bits of eight modules
-    // for each of their 256 combinations, made once per call, so that one
-    // load and one multiplication pick the pattern of eight cells.
+    // Rows that start on a byte: the bits of eight modules for each of their
+    // 256 combinations, so that one load and one multiplication pick the
+    // pattern of eight cells. Five-pixel modules at 1 bpp (the smallest, and
+    // what 300 dpi gives) have theirs made at compile time; other sizes make
+    // them once per call for large symbols only.
     uint64_t octetPattern[256];
     const uint64_t* octets = nullptr;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (group == 4 && 8 * moduleBits <= 56 && lead == 0 && int64_t{g.columns} * g.totalRows >= 2048) {
+    if (moduleBits == kOctetModuleBits && lead == 0) {
+        octets = kOctetPatterns.bits[lsbFirst ? 1 : 0];
+    } else if (group == 4 && 8 * moduleBits <= 56 && lead == 0 && int64_t{g.columns} * g.totalRows >= 2048) {
         const int32_t groupBits = static_cast<int32_t>(4 * moduleBits);
         const int32_t first = lsbFirst ? 0 : groupBits, second = lsbFirst ? groupBits : 0;
         for (int32_t q = 0; q < 256; ++q)
@@ -704,6 +730,10 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     struct EdgeWords {
         uint64_t lowKeep = ~uint64_t{0};
         uint64_t highKeep = ~uint64_t{0};
+#ifdef KVCODEONE_PAINT_SSE2
+        __m128i lowKeep16 = _mm_set1_epi8(-1);
+        __m128i highKeep16 = _mm_set1_epi8(-1);
+#endif
     } edges;
     if (byteCount >= 8) {
         uint8_t lowMask[8], highMask[8];
@@ -715,6 +745,18 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
         std::memcpy(&edges.lowKeep, lowMask, 8);
         std::memcpy(&edges.highKeep, highMask, 8);
     }
+#ifdef KVCODEONE_PAINT_SSE2
+    if (byteCount >= 16) {
+        uint8_t lowMask[16], highMask[16];
+        std::memset(lowMask, 0xFF, 16);
+        std::memset(highMask, 0xFF, 16);
+        lowMask[0] = firstMask;
+        highMask[15] = lastMask;
+        if (byteCount == 16) lowMask[15] = lastMask;
+        edges.lowKeep16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowMask));
+        edges.highKeep16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highMask));
+    }
+#endif
 
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const int64_t y0 = g.top + r * g.moduleHeight;
@@ -739,6 +781,26 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
             continue;
         }
         uint8_t* p = RowAt(s, y0) + firstByte;
+#ifdef KVCODEONE_PAINT_SSE2
+        if (byteCount >= 16) {
+            // As below with sixteen bytes at either end: most rows of small
+            // symbols are then two stores, the edge bytes merged in one of
+            // them at most.
+            const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(composed)),
+                                              edges.lowKeep16);
+            const __m128i high = _mm_and_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(composed + byteCount - 16)), edges.highKeep16);
+            for (int64_t y = 0; y < g.moduleHeight; ++y, p = Step(p, s.stride)) {
+                __m128i* const lowAt = reinterpret_cast<__m128i*>(p);
+                __m128i* const highAt = reinterpret_cast<__m128i*>(p + byteCount - 16);
+                const __m128i oldLow = _mm_loadu_si128(lowAt), oldHigh = _mm_loadu_si128(highAt);
+                _mm_storeu_si128(lowAt, _mm_or_si128(low, _mm_andnot_si128(edges.lowKeep16, oldLow)));
+                if (byteCount > 32) CopyExact(p + 16, composed + 16, byteCount - 32);
+                _mm_storeu_si128(highAt, _mm_or_si128(high, _mm_andnot_si128(edges.highKeep16, oldHigh)));
+            }
+            continue;
+        }
+#endif
         if (byteCount >= 8) {
             // The edge bytes merged within the eight bytes at either end, so
             // that a pixel row takes two merges of eight bytes and the copy
