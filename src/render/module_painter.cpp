@@ -108,11 +108,13 @@ const uint8_t* FixedCellsOf(int32_t version) {
 struct CodewordSpot {
     uint16_t upper = 0;
     uint16_t lower = 0;
+    uint16_t position = 0;  // the codeword's index
     uint8_t gaps = 0;  // upper in bits 0-3, lower in bits 4-7
     uint8_t bars = 0;  // the upper bar's cells in bits 0-1 (left in bit 1), the lower's in bits 2-3
 };
 
 constexpr int32_t kNoGap = 4;
+constexpr uint8_t kNoGaps = kNoGap | kNoGap << 4;  // neither four split
 
 // The index at which four columns step over a bar, or -1 if they are not
 // consecutive columns with at most one step of two.
@@ -129,7 +131,10 @@ constexpr int32_t GapOf(const int32_t (&columns)[4]) {
 template <int32_t version>
 struct SpotTable {
     static constexpr int32_t kCount = TotalCodewords(VersionTable[version]);
+    // The codewords whose cells no bar splits first, then the others, so
+    // that each kind is placed by a loop of its own.
     std::array<CodewordSpot, kCount> spots{};
+    int32_t plainCount = 0;
     bool valid = true;
 };
 
@@ -156,6 +161,16 @@ constexpr SpotTable<version> MakeSpots() {
                                                       barOf(t.spots[position].lower, gl) << 2);
     });
     if (end != t.kCount) t.valid = false;
+    // Stable partition: plain spots first, each kind in walk order.
+    std::array<CodewordSpot, SpotTable<version>::kCount> sorted{};
+    int32_t n = 0;
+    for (int32_t pass = 0; pass < 2; ++pass)
+        for (int32_t i = 0; i < t.kCount; ++i) {
+            t.spots[i].position = static_cast<uint16_t>(i);
+            if ((t.spots[i].gaps == kNoGaps) == (pass == 0)) sorted[n++] = t.spots[i];
+            if (pass == 0 && t.spots[i].gaps == kNoGaps) ++t.plainCount;
+        }
+    t.spots = sorted;
     return t;
 }
 
@@ -170,19 +185,20 @@ static_assert(kMapRows * kMapColumns <= 65535, "map offsets fit the spots");
 struct SpotList {
     const CodewordSpot* spots;
     int32_t count;
+    int32_t plainCount;
 };
 
 constexpr SpotList SpotsOf(int32_t version) {
     switch (version) {
-        case 3: return {kSpots<3>.spots.data(), kSpots<3>.kCount};
-        case 4: return {kSpots<4>.spots.data(), kSpots<4>.kCount};
-        case 5: return {kSpots<5>.spots.data(), kSpots<5>.kCount};
-        case 6: return {kSpots<6>.spots.data(), kSpots<6>.kCount};
-        case 7: return {kSpots<7>.spots.data(), kSpots<7>.kCount};
-        case 8: return {kSpots<8>.spots.data(), kSpots<8>.kCount};
-        case 9: return {kSpots<9>.spots.data(), kSpots<9>.kCount};
-        case 10: return {kSpots<10>.spots.data(), kSpots<10>.kCount};
-        default: return {nullptr, 0};
+        case 3: return {kSpots<3>.spots.data(), kSpots<3>.kCount, kSpots<3>.plainCount};
+        case 4: return {kSpots<4>.spots.data(), kSpots<4>.kCount, kSpots<4>.plainCount};
+        case 5: return {kSpots<5>.spots.data(), kSpots<5>.kCount, kSpots<5>.plainCount};
+        case 6: return {kSpots<6>.spots.data(), kSpots<6>.kCount, kSpots<6>.plainCount};
+        case 7: return {kSpots<7>.spots.data(), kSpots<7>.kCount, kSpots<7>.plainCount};
+        case 8: return {kSpots<8>.spots.data(), kSpots<8>.kCount, kSpots<8>.plainCount};
+        case 9: return {kSpots<9>.spots.data(), kSpots<9>.kCount, kSpots<9>.plainCount};
+        case 10: return {kSpots<10>.spots.data(), kSpots<10>.kCount, kSpots<10>.plainCount};
+        default: return {nullptr, 0, 0};
     }
 }
 
@@ -233,21 +249,22 @@ constexpr CodewordCells MakeCodewordCells() {
 }
 
 constexpr CodewordCells kCodewordCells = MakeCodewordCells();
-constexpr uint8_t kNoGaps = kNoGap | kNoGap << 4;
 
 void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
     map.columns = v.columns + 2 * kQuiet;
     map.rows = v.rows;
     std::memcpy(map.cells, FixedCellsOf(version), static_cast<size_t>(map.rows * map.columns));
     const SpotList list = SpotsOf(version);
-    for (int32_t i = 0; i < list.count; ++i) {
+    int32_t i = 0;
+    for (; i < list.plainCount; ++i) {  // no bar among either four: two stores
         const CodewordSpot spot = list.spots[i];
-        const uint32_t codeword = codewords[i];
-        if (spot.gaps == kNoGaps) {  // no bar among either four: two stores
-            std::memcpy(map.cells + spot.upper, kCodewordCells.cells[codeword], 4);
-            std::memcpy(map.cells + spot.lower, kCodewordCells.cells[codeword] + 4, 4);
-            continue;
-        }
+        const uint8_t* cells = kCodewordCells.cells[codewords[spot.position]];
+        std::memcpy(map.cells + spot.upper, cells, 4);
+        std::memcpy(map.cells + spot.lower, cells + 4, 4);
+    }
+    for (; i < list.count; ++i) {
+        const CodewordSpot spot = list.spots[i];
+        const uint32_t codeword = codewords[spot.position];
         PutNibble(map.cells + spot.upper, codeword >> 4, spot.gaps & 15u, spot.bars & 3u);
         PutNibble(map.cells + spot.lower, codeword & 15u, spot.gaps >> 4, spot.bars >> 2);
     }
