@@ -188,6 +188,18 @@ void CheckCodewordsH(benchmark::State& state) {
 }
 BENCHMARK(CheckCodewordsH);
 
+// A version of one block (D, 100 characters), where each step waits on the
+// one before.
+void CheckCodewordsD(benchmark::State& state) {
+    uint8_t buffer[kCodewordBufferSize];
+    RandomDataH(buffer);
+    for (auto _ : state) {
+        kvcodeone::AddCheckCodewords(buffer, 4);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CheckCodewordsD);
+
 void CheckCodewordsPortableH(benchmark::State& state) {
     uint8_t buffer[kCodewordBufferSize];
     RandomDataH(buffer);
@@ -271,6 +283,8 @@ public:
         const double table = Ns("CheckCodewordsH"), literal = Ns("LiteralRegisterH");
         std::printf("\nCheck codewords of H: %.2f us, plain register %.2f us: %.1fx faster (target >= 10x: %s)\n",
                     table / 1e3, literal / 1e3, literal / table, literal / table >= 10 ? "met" : "NOT met");
+        const double blockD = Ns("CheckCodewordsD");
+        if (blockD > 0) std::printf("Check codewords of D (one block): %.3f us\n", blockD / 1e3);
         const double words = Ns("CheckCodewordsPortableH");
         if (words > 0)
             std::printf("  in 64-bit words (the form without SSE2): %.2f us, %.1fx faster\n", words / 1e3,

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kvcodeone {
 
 namespace {
@@ -51,7 +55,36 @@ int32_t PaletteSearchCount(const HeaderWorkCopy& header) {
     return used != 0 && used < static_cast<DWORD>(full) ? static_cast<int32_t>(used) : full;
 }
 
+namespace {
+
+// The lowest index whose entry is exactly the colour, or -1: the answer of
+// the nearest-colour search whenever there is one (its distance is 0, and
+// the search keeps the lowest index among equals), found without the
+// distances. The usual colours (black, white) are in the default palettes.
+int32_t ExactPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour) {
+    colour &= 0x00FFFFFFu;
+    int32_t i = 0;
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Four entries at a time: an entry read as a little-endian word is
+    // 0xXXRRGGBB, its colour with the reserved byte on top.
+    const __m128i want = _mm_set1_epi32(static_cast<int32_t>(colour));
+    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i entries = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + i)), rgb);
+        const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(entries, want)));
+        if (hits != 0) return i + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    for (; i < count; ++i)
+        if (EntryColour(table[i]) == colour) return i;
+    return -1;
+}
+
+}  // namespace
+
 uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour) {
+    const int32_t exact = ExactPaletteIndex(table, count, colour);
+    if (exact >= 0) return static_cast<uint32_t>(exact);
     uint32_t bestDistance = 0xFFFFFFFFu;
     uint32_t bestIndex = 0;
     for (int32_t i = 0; i < count; ++i) {

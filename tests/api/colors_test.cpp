@@ -182,6 +182,39 @@ TEST(MatchColors, SearchesNoFurtherThanADeclaredShorterTable) {
     EXPECT_EQ(PaletteSearchCount(TableHeader(24, {}, 2)), 0);
 }
 
+// The search against the plain scan it stands for (the smallest distance,
+// the lowest index among equals): tables of every length up to 256 drawn
+// from a few colours, so that exact entries stand at every position and
+// more than once, with reserved bytes set and colours with a top byte.
+TEST(NearestPaletteIndex, AgreesWithThePlainScan) {
+    const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x808080, 0x00FF00, 0x123456, 0x7F7F80};
+    uint32_t seed = 1;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int32_t count = 1; count <= 256; ++count) {
+        RGBQUAD table[256];
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t c = colours[next() % 6] ^ (next() % 4 == 0 ? next() & 0x030303u : 0);
+            table[i] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16),
+                        static_cast<BYTE>(next())};
+        }
+        for (uint32_t want : colours) {
+            const uint32_t query = want | (next() & 0xFF000000u);
+            uint32_t best = 0, bestDistance = UINT32_MAX;
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t d = ColorDistance(Swapped(table[i]), query);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = static_cast<uint32_t>(i);
+                }
+            }
+            ASSERT_EQ(NearestPaletteIndex(table, count, query), best) << "count " << count << " colour " << want;
+        }
+    }
+}
+
 TEST(MatchColors, OtherDepthsPassTheColoursThrough) {
     for (uint16_t bpp : {1, 2, 16, 24, 32}) {
         const HeaderWorkCopy h = TableHeader(bpp, {0x112233});
