@@ -400,17 +400,18 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const int64_t moduleBytes = g.moduleWidth * pixelBytes;
     const int64_t rowBytes = g.columns * moduleBytes;
     const int64_t start = g.left * pixelBytes;
-    // Modules of 16 to kPlannedBytes bytes: where in the pattern each of
+    // Modules of 33 to kPlannedBytes bytes: where in the pattern each of
     // their 16-byte stores starts, in phase with the pixel.
     struct StorePlan {
         int32_t count = 0;  // stores before the last
         int32_t phase[kPlannedBytes / 16] = {};
         int32_t lastPhase = 0;
     } plan;
-    // Symbols of many modules with modules of at most 32 bytes: the 16
-    // combinations of four neighbouring cells composed once per call.
+    // Modules of at most 32 bytes: the 16 combinations of four neighbouring
+    // cells composed once per call (fewer stores than module by module even
+    // for version A).
     const int64_t groupBytes = 4 * moduleBytes;
-    const bool grouped = !transparent && groupBytes <= kGroupBytes && int64_t{g.columns} * g.totalRows >= 2048;
+    const bool grouped = !transparent && groupBytes <= kGroupBytes;
     const int32_t storeBytes = wide ? 32 : 16;
     const int32_t groupStores = static_cast<int32_t>((groupBytes + storeBytes - 1) / storeBytes);
     const int64_t wideGroups =
@@ -426,7 +427,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         for (int32_t q = 0; q < 16; ++q)
             for (int32_t j = 0; j < 4; ++j)
                 FillPattern(groups[q] + j * moduleBytes, patterns[(q >> (3 - j)) & 1], moduleBytes);
-    if (moduleBytes >= 16 && moduleBytes <= kPlannedBytes) {
+    if (!transparent && !grouped && moduleBytes <= kPlannedBytes) {
         plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
         for (int32_t k = 0; k < plan.count; ++k) plan.phase[k] = (16 * k) % 48;
         plan.lastPhase = static_cast<int32_t>((moduleBytes - 16) % 48);
@@ -468,23 +469,15 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
             for (; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
         } else if (moduleBytes > kPlannedBytes) {
             for (int32_t c = 0; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
-        } else if (moduleBytes >= 16) {
-            // The same few stores for every module: 16 bytes at 0, 16, ...,
-            // and the last 16 bytes of the module.
+        } else {
+            // Modules of 33 to kPlannedBytes bytes: the same few stores for
+            // every module, 16 bytes at 0, 16, ..., and its last 16 bytes.
             for (int32_t c = 0; c < g.columns; ++c) {
                 uint8_t* q = row + c * moduleBytes;
                 const uint8_t* p = patterns[cells[c]].bytes;
                 for (int32_t k = 0; k < plan.count; ++k) Copy16(q + 16 * k, p + plan.phase[k]);
                 Copy16(q + moduleBytes - 16, p + plan.lastPhase);
             }
-        } else {
-            // One 16-byte store per module, the part beyond it overwritten by
-            // the modules to its right; the last modules, whose store would
-            // leave the row, get exactly their bytes.
-            const int64_t wide = rowBytes >= 16 ? (rowBytes - 16) / moduleBytes + 1 : 0;
-            int32_t c = 0;
-            for (; c < wide; ++c) Copy16(row + c * moduleBytes, patterns[cells[c]].bytes);
-            for (; c < g.columns; ++c) CopyShort(row + c * moduleBytes, patterns[cells[c]].bytes, moduleBytes);
         }
         if (wideRows) {
             uint8_t* d = row;
