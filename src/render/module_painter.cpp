@@ -23,12 +23,18 @@ namespace {
 constexpr int32_t kQuiet = kQuietZoneModules;
 constexpr int32_t kMapColumns = 134 + 2 * kQuiet;  // H, the widest symbol, with its quiet zone
 constexpr int32_t kMapRows = 148;                  // H, the tallest symbol proper
+// The longest module row composed apart from the surface: H's columns of
+// modules of four-module groups' largest size.
+constexpr int64_t kLineBytes = int64_t{kMapColumns} * (kGroupBytes / 4);
 // Bytes of one composed row at 1 and 4 bits per pixel; wider rows (modules
 // of hundreds of pixels) go to the reference painter.
 constexpr int64_t kBitRowBytes = 4096;
 // Modules up to this many bytes are composed by a plan of stores made once
 // per call; larger ones by the general pattern fill.
 constexpr int64_t kPlannedBytes = 128;
+// Transparent symbols of at least this many modules (quiet zone included)
+// are blended row by row.
+constexpr int64_t kBlendedCells = 2048;
 
 // One byte per module, 1 dark and 0 light; each row holds the quiet zone's
 // columns too, so that a module row paints from one run of cells.
@@ -390,6 +396,32 @@ GroupComposer GroupComposerFor(int32_t stores) {
     }
 }
 
+// n >= 16 bytes at d take the dark bytes of a composed row: d = dark |
+// (d & ~mask), dark zero wherever mask is. The last 16 bytes overlap the
+// ones before; blending a byte twice leaves it as once.
+inline void Blend16(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
+    const auto part = [&](int64_t o) {
+#ifdef KVCODEONE_PAINT_SSE2
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + o));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + o));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + o));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_or_si128(v, _mm_andnot_si128(m, old)));
+#else
+        for (int64_t w = o; w < o + 16; w += 8) {
+            uint64_t old, m, v;
+            std::memcpy(&old, d + w, 8);
+            std::memcpy(&m, mask + w, 8);
+            std::memcpy(&v, dark + w, 8);
+            old = v | (old & ~m);
+            std::memcpy(d + w, &old, 8);
+        }
+#endif
+    };
+    int64_t o = 0;
+    for (; o + 16 < n; o += 16) part(o);
+    part(n - 16);
+}
+
 // 8, 16, 24 and 32 bits per pixel.
 void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
                 bool transparent, bool wide) {
@@ -411,7 +443,14 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // cells composed once per call (fewer stores than module by module even
     // for version A).
     const int64_t groupBytes = 4 * moduleBytes;
-    const bool grouped = !transparent && groupBytes <= kGroupBytes;
+    const bool grouped = groupBytes <= kGroupBytes;
+    // Large transparent symbols of such modules: each module row composed
+    // twice, its dark pixels (light ones zero) and a mask of its dark bytes,
+    // and every pixel row then takes the dark bytes over its own, a whole
+    // row at a time rather than run by run. Small ones keep to their runs,
+    // as the second set of patterns would cost them more than it saves.
+    const bool blended =
+        transparent && grouped && rowBytes >= 16 && int64_t{g.columns} * g.totalRows >= kBlendedCells;
     const int32_t storeBytes = wide ? 32 : 16;
     const int32_t groupStores = static_cast<int32_t>((groupBytes + storeBytes - 1) / storeBytes);
     const int64_t wideGroups =
@@ -423,19 +462,54 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // the C library's copy for rows of this length.
     const bool wideRows = wide && rowBytes >= 32;
     const bool contiguous = int64_t{s.stride} == rowBytes;
-    if (grouped)
+    PixelPattern darkPatterns[2], maskPatterns[2];
+    darkPatterns[0].Set(0, pixelBytes);
+    darkPatterns[1] = patterns[1];
+    maskPatterns[0].Set(0, pixelBytes);
+    maskPatterns[1].Set(0xFFFFFFFFu, pixelBytes);
+    const PixelPattern* const rowPatterns = blended ? darkPatterns : patterns;
+    alignas(32) GroupPatterns maskGroups[16];
+    alignas(32) uint8_t darkLine[kLineBytes];
+    alignas(32) uint8_t maskLine[kLineBytes];
+    const auto makeGroups = [&](GroupPatterns* table, const PixelPattern* p) {
         for (int32_t q = 0; q < 16; ++q)
-            for (int32_t j = 0; j < 4; ++j)
-                FillPattern(groups[q] + j * moduleBytes, patterns[(q >> (3 - j)) & 1], moduleBytes);
+            for (int32_t j = 0; j < 4; ++j) FillPattern(table[q] + j * moduleBytes, p[(q >> (3 - j)) & 1], moduleBytes);
+    };
+    if (grouped && (!transparent || blended)) makeGroups(groups, rowPatterns);
+    if (blended) makeGroups(maskGroups, maskPatterns);
     if (!transparent && !grouped && moduleBytes <= kPlannedBytes) {
         plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
         for (int32_t k = 0; k < plan.count; ++k) plan.phase[k] = (16 * k) % 48;
         plan.lastPhase = static_cast<int32_t>((moduleBytes - 16) % 48);
     }
+    // Four modules per pattern, its whole stores stored, the part beyond the
+    // four overwritten by the modules to their right; the last groups
+    // exactly, the last columns one by one.
+    const auto composeRow = [&](uint8_t* out, const uint8_t* cells, const GroupPatterns* table,
+                                const PixelPattern* p) {
+        const int32_t groupCount = g.columns / 4;
+        int32_t k = static_cast<int32_t>(wideGroups < groupCount ? wideGroups : groupCount);
+        int32_t c = 4 * k;
+        composeGroups(out, cells, groupBytes, k, table);
+        for (; k < groupCount; ++k, c += 4) CopyExact(out + c * moduleBytes, table[CellNibble(cells + c)], groupBytes);
+        for (; c < g.columns; ++c) FillPattern(out + c * moduleBytes, p[cells[c]], moduleBytes);
+    };
 
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const uint8_t* cells = CellsOf(map, r);
         const int64_t y0 = g.top + r * g.moduleHeight;
+        if (blended) {
+            composeRow(darkLine, cells, groups, darkPatterns);
+            composeRow(maskLine, cells, maskGroups, maskPatterns);
+            uint8_t* d = RowAt(s, y0) + start;
+            for (int64_t y = 0; y < g.moduleHeight; ++y, d = Step(d, s.stride)) {
+                if (wideRows)
+                    BlendWide(d, darkLine, maskLine, rowBytes);
+                else
+                    Blend16(d, darkLine, maskLine, rowBytes);
+            }
+            continue;
+        }
         if (transparent) {
             // Only the dark runs, in every pixel row of the module row.
             for (int32_t c = 0; c < g.columns;) {
@@ -454,19 +528,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
 
         uint8_t* const row = RowAt(s, y0) + start;
         if (grouped) {
-            // Four modules per pattern, its whole 16-byte parts stored, the
-            // part beyond the four overwritten by the modules to their right;
-            // the last groups exactly, the last columns one by one.
-            const int32_t groupCount = g.columns / 4;
-            int32_t k = 0, c = 0;
-            k = static_cast<int32_t>(wideGroups < groupCount ? wideGroups : groupCount);
-            c = 4 * k;
-            composeGroups(row, cells, groupBytes, k, groups);
-            for (; k < groupCount; ++k, c += 4) {
-                const uint8_t* p = groups[CellNibble(cells + c)];
-                CopyExact(row + c * moduleBytes, p, groupBytes);
-            }
-            for (; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
+            composeRow(row, cells, groups, patterns);
         } else if (moduleBytes > kPlannedBytes) {
             for (int32_t c = 0; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
         } else {

@@ -57,6 +57,18 @@ void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) {
     Copy32(d + n - 32, s + n - 32);
 }
 
+void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
+    const auto part = [&](int64_t o) {
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + o));
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + o));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dark + o));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o), _mm256_or_si256(v, _mm256_andnot_si256(m, old)));
+    };
+    int64_t o = 0;
+    for (; o + 32 < n; o += 32) part(o);
+    part(n - 32);  // overlapping the part before: a byte blended twice is as once
+}
+
 }  // namespace kvcodeone
 
 #else
@@ -66,6 +78,9 @@ namespace kvcodeone {
 bool WideStoresUsable() { return false; }
 GroupComposer WideGroupComposer(int32_t) { return nullptr; }
 void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) { std::memcpy(d, s, static_cast<size_t>(n)); }
+void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
+    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(dark[i] | (d[i] & ~mask[i]));
+}
 
 }  // namespace kvcodeone
 

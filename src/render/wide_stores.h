@@ -31,4 +31,8 @@ GroupComposer WideGroupComposer(int32_t stores);
 // n >= 32 bytes from s to d (not overlapping) in 32-byte stores.
 void CopyWide(uint8_t* d, const uint8_t* s, int64_t n);
 
+// n >= 32 bytes at d take the dark bytes of a composed row in 32-byte
+// parts: d = dark | (d & ~mask), dark zero wherever mask is.
+void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n);
+
 }  // namespace kvcodeone

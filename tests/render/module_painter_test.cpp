@@ -161,6 +161,16 @@ TEST(ModulePainter, VersionAAtEveryOffsetAndModuleSize) {
                     ASSERT_TRUE(PaintsAlike({3, f, left % 2 == 1, left, 2, size, transparent, 0, 0}, rng));
 }
 
+// Modules wider than the painter's planned stores (more than 128 bytes at
+// 24 and 32 bpp), which fill each module as a run of the pixel pattern.
+TEST(ModulePainter, ModulesOfManyBytesPaintLikeTheReference) {
+    std::mt19937 rng(29);
+    for (const Format& f : kFormats)
+        for (bool transparent : {false, true})
+            for (int32_t size : {33, 43})
+                ASSERT_TRUE(PaintsAlike({3, f, size == 43, static_cast<uint32_t>(size % 7), 1, size, transparent, 1, 2}, rng));
+}
+
 // Rows that follow each other without a gap (the symbol as wide as the
 // surface, no padding), where the pixel rows of a module row are copied as
 // one block: every version and format, both stride signs.
