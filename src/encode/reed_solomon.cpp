@@ -8,6 +8,7 @@
 // one shift and one XOR of a whole row: 16 cells at a time with SSE2, 8 in a
 // 64-bit word otherwise.
 #include "src/encode/reed_solomon.h"
+#include "src/encode/reed_solomon_wide.h"
 
 #include <cstddef>
 #include <cstring>
@@ -51,12 +52,12 @@ constexpr Generator<70> kGenerator70;
 // The 256 rows of products f * G[m] of one generator. Cell m of a row is
 // byte m % 8 (from the least significant) of word m / 8, so the words read
 // as bytes on a little-endian target are the cells in order; a row is padded
-// with zero cells to whole 16 bytes.
+// with zero cells to whole 32 bytes, for the 32-byte registers.
 template <int32_t A>
 struct ProductRows {
-    static constexpr int32_t kLanes = (A + 15) / 16;  // 16-byte parts of a row
-    static constexpr int32_t kWords = 2 * kLanes;
-    alignas(16) uint64_t rows[256][kWords];
+    static constexpr int32_t kLanes = (A + 15) / 16;  // 16-byte parts of a row that hold cells
+    static constexpr int32_t kWords = 4 * ((A + 31) / 32);
+    alignas(32) uint64_t rows[256][kWords];
 
     constexpr explicit ProductRows(const Generator<A>& g) : rows() {
         for (int32_t f = 0; f < 256; ++f)
@@ -170,8 +171,17 @@ void EncodeBlockPairSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n
 }
 #endif
 
+// The register's form: the widest the processor runs, 16-byte registers
+// (where the target has SSE2), or 64-bit words.
+enum class Form { kWidest, kSixteenBytes, kWords };
+
 template <int32_t A>
-void EncodeBlocks(const ProductRows<A>& t, const VersionInfo& v, uint8_t* buffer, bool portable) {
+void EncodeBlocks(const ProductRows<A>& t, const VersionInfo& v, uint8_t* buffer, Form form) {
+    if (form == Form::kWidest && WideRegistersUsable() &&
+        EncodeBlocksWide(reinterpret_cast<const uint8_t*>(t.rows), static_cast<int32_t>(sizeof t.rows[0]), A,
+                         v.blocks, v.dataPerBlock, v.dataCapacity, buffer))
+        return;
+    const bool portable = form == Form::kWords;
     for (int32_t i = 0; i < v.blocks; ++i) {
         const uint8_t* data = buffer + i;
         uint8_t* check = buffer + v.dataCapacity + i;
@@ -191,15 +201,15 @@ void EncodeBlocks(const ProductRows<A>& t, const VersionInfo& v, uint8_t* buffer
     }
 }
 
-void EncodeCheckBlocks(uint8_t* buffer, int32_t checkCase, bool portable) {
+void EncodeCheckBlocks(uint8_t* buffer, int32_t checkCase, Form form) {
     if (checkCase < 1 || checkCase > kLastVersion - kFirstVersion + 1) return;
     const VersionInfo& v = VersionTable[checkCase + kFirstVersion - 1];
     switch (v.checkPerBlock) {
-        case 10: EncodeBlocks(kRows10, v, buffer, portable); break;
-        case 16: EncodeBlocks(kRows16, v, buffer, portable); break;
-        case 26: EncodeBlocks(kRows26, v, buffer, portable); break;
-        case 44: EncodeBlocks(kRows44, v, buffer, portable); break;
-        case 70: EncodeBlocks(kRows70, v, buffer, portable); break;
+        case 10: EncodeBlocks(kRows10, v, buffer, form); break;
+        case 16: EncodeBlocks(kRows16, v, buffer, form); break;
+        case 26: EncodeBlocks(kRows26, v, buffer, form); break;
+        case 44: EncodeBlocks(kRows44, v, buffer, form); break;
+        case 70: EncodeBlocks(kRows70, v, buffer, form); break;
         default: break;
     }
 }
@@ -241,9 +251,15 @@ int32_t CheckRowBytes(int32_t checkCount) {
     }
 }
 
-void AddCheckCodewords(uint8_t* buffer, int32_t checkCase) { EncodeCheckBlocks(buffer, checkCase, false); }
+void AddCheckCodewords(uint8_t* buffer, int32_t checkCase) { EncodeCheckBlocks(buffer, checkCase, Form::kWidest); }
 
-void AddCheckCodewordsPortable(uint8_t* buffer, int32_t checkCase) { EncodeCheckBlocks(buffer, checkCase, true); }
+void AddCheckCodewordsSixteenBytes(uint8_t* buffer, int32_t checkCase) {
+    EncodeCheckBlocks(buffer, checkCase, Form::kSixteenBytes);
+}
+
+void AddCheckCodewordsPortable(uint8_t* buffer, int32_t checkCase) {
+    EncodeCheckBlocks(buffer, checkCase, Form::kWords);
+}
 
 void AddCheckCodewords(GaloisTables& gf, uint8_t* buffer, int32_t checkCase) {
     gf = kGaloisField;

@@ -223,7 +223,9 @@ void ReferenceCheckCodewords(uint8_t* buffer, int32_t checkCase) {
     }
 }
 
-TEST(CheckCodewords, BothFormsMatchTheCellByCellRegisterInEveryCase) {
+// The widest form the processor runs (32-byte registers with AVX2), the
+// 16-byte one and the 64-bit word one.
+TEST(CheckCodewords, EveryFormMatchesTheCellByCellRegisterInEveryCase) {
     std::mt19937 rng(11);
     for (int32_t checkCase = 1; checkCase <= 8; ++checkCase) {
         for (int32_t trial = 0; trial < 30; ++trial) {
@@ -231,14 +233,17 @@ TEST(CheckCodewords, BothFormsMatchTheCellByCellRegisterInEveryCase) {
             for (uint8_t& b : expected) b = static_cast<uint8_t>(rng());
             // Runs of equal and of zero data codewords, too.
             if (trial % 3 == 1) std::fill(expected, expected + 300, static_cast<uint8_t>(trial));
-            uint8_t fast[kCodewordBufferSize], portable[kCodewordBufferSize];
+            uint8_t fast[kCodewordBufferSize], sixteen[kCodewordBufferSize], portable[kCodewordBufferSize];
             std::copy(expected, expected + kCodewordBufferSize, fast);
+            std::copy(expected, expected + kCodewordBufferSize, sixteen);
             std::copy(expected, expected + kCodewordBufferSize, portable);
             ReferenceCheckCodewords(expected, checkCase);
             AddCheckCodewords(fast, checkCase);
+            AddCheckCodewordsSixteenBytes(sixteen, checkCase);
             AddCheckCodewordsPortable(portable, checkCase);
             for (int32_t i = 0; i < kCodewordBufferSize; ++i) {
                 ASSERT_EQ(fast[i], expected[i]) << "case " << checkCase << " position " << i;
+                ASSERT_EQ(sixteen[i], expected[i]) << "case " << checkCase << " position " << i;
                 ASSERT_EQ(portable[i], expected[i]) << "case " << checkCase << " position " << i;
             }
         }
