@@ -41,12 +41,12 @@ constexpr int64_t kBlendedCells = 2048;
 struct ModuleMap {
     int32_t columns = 0;  // columns of the symbol proper plus 2 * kQuiet
     int32_t rows = 0;     // rows of the symbol proper
-    uint8_t cells[kMapRows * kMapColumns];
+    uint8_t cells[kMapRows * kMapColumns + kShuffleSlack];
     uint8_t* Row(int64_t r) { return cells + r * columns; }
 };
 
 // The quiet zone's rows above and below the symbol.
-constexpr uint8_t kLightRow[kMapColumns] = {};
+constexpr uint8_t kLightRow[kMapColumns + kShuffleSlack] = {};
 
 // The fixed patterns of each version as the map holds them (background,
 // centre pattern, reference bars, extra module), drawn at compile time by the
@@ -260,6 +260,7 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
     map.columns = v.columns + 2 * kQuiet;
     map.rows = v.rows;
     std::memcpy(map.cells, FixedCellsOf(version), static_cast<size_t>(map.rows * map.columns));
+    std::memset(map.cells + map.rows * map.columns, 0, kShuffleSlack);  // read, and ignored, by the shuffles
     const SpotList list = SpotsOf(version);
     int32_t i = 0;
     for (; i < list.plainCount; ++i) {  // no bar among either four: two stores
@@ -462,6 +463,10 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // the C library's copy for rows of this length.
     const bool wideRows = wide && rowBytes >= 32;
     const bool contiguous = int64_t{s.stride} == rowBytes;
+    // 8 bpp with 32-byte stores: module rows composed by byte shuffles of
+    // their cells, a whole store per 32 pixels.
+    ShufflePlan shuffle;
+    const bool shuffled = wide && pixelBytes == 1 && !transparent && MakeShufflePlan(static_cast<int32_t>(moduleBytes), shuffle);
     PixelPattern darkPatterns[2], maskPatterns[2];
     darkPatterns[0].Set(0, pixelBytes);
     darkPatterns[1] = patterns[1];
@@ -475,7 +480,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         for (int32_t q = 0; q < 16; ++q)
             for (int32_t j = 0; j < 4; ++j) FillPattern(table[q] + j * moduleBytes, p[(q >> (3 - j)) & 1], moduleBytes);
     };
-    if (grouped && (!transparent || blended)) makeGroups(groups, rowPatterns);
+    if (grouped && !shuffled && (!transparent || blended)) makeGroups(groups, rowPatterns);
     if (blended) makeGroups(maskGroups, maskPatterns);
     if (!transparent && !grouped && moduleBytes <= kPlannedBytes) {
         plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
@@ -527,7 +532,10 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         }
 
         uint8_t* const row = RowAt(s, y0) + start;
-        if (grouped) {
+        if (shuffled) {
+            ComposeShuffledWide(row, cells, g.columns, static_cast<int32_t>(moduleBytes), shuffle,
+                                static_cast<uint8_t>(fore), static_cast<uint8_t>(back));
+        } else if (grouped) {
             composeRow(row, cells, groups, patterns);
         } else if (moduleBytes > kPlannedBytes) {
             for (int32_t c = 0; c < g.columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);

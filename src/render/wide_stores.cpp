@@ -4,6 +4,24 @@
 
 #include "src/render/module_cells.h"
 
+namespace kvcodeone {
+
+bool MakeShufflePlan(int32_t moduleBytes, ShufflePlan& plan) {
+    if (moduleBytes < 2 || moduleBytes > 32) return false;
+    int32_t common = 32;  // gcd(32, moduleBytes)
+    while (moduleBytes % common != 0) common /= 2;
+    plan.phases = moduleBytes / common;
+    plan.advance = 32 / common;
+    for (int32_t p = 0; p < plan.phases; ++p) {
+        plan.first[p] = 32 * p / moduleBytes;
+        for (int32_t i = 0; i < 32; ++i)
+            plan.index[p][i] = static_cast<uint8_t>((32 * p + i) / moduleBytes - plan.first[p]);
+    }
+    return true;
+}
+
+}  // namespace kvcodeone
+
 #if defined(KVCODEONE_WIDE_STORES) && (defined(__x86_64__) || defined(__i386__)) && defined(__AVX2__)
 #include <immintrin.h>
 
@@ -57,6 +75,38 @@ void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) {
     Copy32(d + n - 32, s + n - 32);
 }
 
+void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
+                         const ShufflePlan& plan, uint8_t fore, uint8_t back) {
+    const int64_t n = int64_t{columns} * moduleBytes;
+    const __m256i backs = _mm256_set1_epi8(static_cast<char>(back));
+    const __m256i flips = _mm256_set1_epi8(static_cast<char>(fore ^ back));
+    const __m256i zero = _mm256_setzero_si256();
+    // Part p of the period starting at cell base: its cells (at most 16
+    // from its first), each spread over its module's bytes, 1 dark and 0
+    // light, made 0xFF and 0 and turned into fore and back.
+    const auto part = [&](const uint8_t* base, int32_t p) {
+        const __m256i c =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + plan.first[p])));
+        const __m256i spread =
+            _mm256_shuffle_epi8(c, _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[p])));
+        return _mm256_xor_si256(backs, _mm256_and_si256(flips, _mm256_sub_epi8(zero, spread)));
+    };
+    int64_t o = 0;
+    const uint8_t* base = cells;
+    const int64_t period = 32 * int64_t{plan.phases};
+    for (; o + period <= n; o += period, base += plan.advance)
+        for (int32_t p = 0; p < plan.phases; ++p)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o + 32 * p), part(base, p));
+    int32_t p = 0;
+    for (; o + 32 <= n; o += 32, ++p) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o), part(base, p));
+    if (o == n) return;
+    // The last bytes of the row: the next part made whole, only its first
+    // n - o bytes stored.
+    alignas(32) uint8_t last[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(last), part(base, p));
+    std::memcpy(row + o, last, static_cast<size_t>(n - o));
+}
+
 void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
     const auto part = [&](int64_t o) {
         const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + o));
@@ -78,6 +128,11 @@ namespace kvcodeone {
 bool WideStoresUsable() { return false; }
 GroupComposer WideGroupComposer(int32_t) { return nullptr; }
 void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) { std::memcpy(d, s, static_cast<size_t>(n)); }
+void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
+                         const ShufflePlan&, uint8_t fore, uint8_t back) {
+    for (int32_t c = 0; c < columns; ++c)
+        std::memset(row + int64_t{c} * moduleBytes, cells[c] != 0 ? fore : back, static_cast<size_t>(moduleBytes));
+}
 void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
     for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(dark[i] | (d[i] & ~mask[i]));
 }

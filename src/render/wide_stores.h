@@ -21,12 +21,38 @@ using GroupPatterns = uint8_t[kGroupBytes + 32];
 using GroupComposer = void (*)(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
                                const GroupPatterns* groups);
 
+// Cells a shuffle may read behind a module row's last cell (ignored): the
+// map and the quiet zone's row hold them.
+constexpr int32_t kShuffleSlack = 16;
+
+// 8 bits per pixel, modules of 2 to 32 pixels: where each 32-byte part of a
+// module row takes its pixels from. The parts repeat their pattern every
+// `phases` parts (32 * phases bytes, `advance` modules); part p of a period
+// starts at module first[p] of it, and byte i of the part belongs to module
+// first[p] + index[p][i].
+struct ShufflePlan {
+    int32_t phases;
+    int32_t advance;
+    int32_t first[32];                // the first `phases` set
+    alignas(32) uint8_t index[32][32];
+};
+
+// The plan for modules of moduleBytes (2 .. 32) bytes; false for others.
+bool MakeShufflePlan(int32_t moduleBytes, ShufflePlan& plan);
+
 // True when the 32-byte kernels are built in and the processor runs them.
 bool WideStoresUsable();
 
 // The 32-byte composer that stores `stores` (1 .. 4) times 32 bytes per
 // group; null where the kernels are not built in.
 GroupComposer WideGroupComposer(int32_t stores);
+
+// One module row at 8 bits per pixel from its cells (columns of them, then
+// kShuffleSlack readable bytes): dark cells take fore, light ones back, 32
+// pixels per store. Writes exactly columns * moduleBytes bytes from row on.
+// Only where WideStoresUsable.
+void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
+                         const ShufflePlan& plan, uint8_t fore, uint8_t back);
 
 // n >= 32 bytes from s to d (not overlapping) in 32-byte stores.
 void CopyWide(uint8_t* d, const uint8_t* s, int64_t n);
