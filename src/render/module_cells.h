@@ -1,5 +1,6 @@
 // Module cells (one byte per module, 1 dark, 0 light) gathered into numbers,
-// for the painter's pattern lookups.
+// for the painter's pattern lookups, and the composing of module rows from
+// the patterns of four cells.
 //
 // Shared by the painter and its 32-byte kernels, which are compiled for a
 // wider instruction set: the functions live in an unnamed namespace so that
@@ -11,6 +12,12 @@
 #include <cstring>
 
 namespace kvcodeone {
+
+// A group's pixels: four modules of at most kGroupBytes bytes, padded so
+// that a whole 32-byte store may read past them.
+constexpr int64_t kGroupBytes = 128;
+using GroupPatterns = uint8_t[kGroupBytes + 32];
+
 namespace {
 
 // Four neighbouring cells as a number, the first in bit 3. On a
@@ -35,6 +42,21 @@ inline uint32_t CellOctet(const uint8_t* c) {
     uint64_t x;
     std::memcpy(&x, c, 8);
     return static_cast<uint32_t>((x * 0x8040201008040201u) >> 56);
+}
+
+// count groups of four modules, groupBytes apart from row on, each from the
+// pattern of its four cells (cells, cells + 4, ...) as `stores` whole
+// stores of `width` bytes by copy; the bytes a group's last store writes
+// beyond it are overwritten by the next group. The number of stores is
+// fixed at compile time, so that each group is a run of loads and stores
+// without a loop.
+template <int32_t stores, int32_t width, void (*copy)(uint8_t*, const uint8_t*)>
+void ComposeGroupsWith(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
+                       const GroupPatterns* groups) {
+    for (int32_t k = 0; k < count; ++k, cells += 4, row += groupBytes) {
+        const uint8_t* p = groups[CellNibble(cells)];
+        for (int32_t i = 0; i < stores; ++i) copy(row + width * i, p + width * i);
+    }
 }
 
 }  // namespace

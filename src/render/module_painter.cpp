@@ -369,31 +369,20 @@ const uint8_t* CellsOf(ModuleMap& map, int64_t r) {
     return map.Row(r - kQuiet);
 }
 
-// count groups of four modules, groupBytes apart, each from the pattern of
-// its four cells as `stores` whole 16-byte stores; the bytes a group's last
-// store writes beyond it are overwritten by the next group. The number of
-// stores is fixed at compile time, so that each group is a run of loads and
-// stores without a loop.
 template <int32_t stores>
-void ComposeGroups(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
-                   const GroupPatterns* groups) {
-    for (int32_t k = 0; k < count; ++k, cells += 4, row += groupBytes) {
-        const uint8_t* p = groups[CellNibble(cells)];
-        for (int32_t i = 0; i < stores; ++i) Copy16(row + 16 * i, p + 16 * i);
-    }
-}
+constexpr GroupComposer kComposeGroups16 = ComposeGroupsWith<stores, 16, Copy16>;
 
 GroupComposer GroupComposerFor(int32_t stores) {
     static_assert(kGroupBytes / 16 == 8, "one 16-byte composer for each count of stores");
     switch (stores) {
-        case 1: return ComposeGroups<1>;
-        case 2: return ComposeGroups<2>;
-        case 3: return ComposeGroups<3>;
-        case 4: return ComposeGroups<4>;
-        case 5: return ComposeGroups<5>;
-        case 6: return ComposeGroups<6>;
-        case 7: return ComposeGroups<7>;
-        default: return ComposeGroups<8>;
+        case 1: return kComposeGroups16<1>;
+        case 2: return kComposeGroups16<2>;
+        case 3: return kComposeGroups16<3>;
+        case 4: return kComposeGroups16<4>;
+        case 5: return kComposeGroups16<5>;
+        case 6: return kComposeGroups16<6>;
+        case 7: return kComposeGroups16<7>;
+        default: return kComposeGroups16<8>;
     }
 }
 
@@ -815,24 +804,25 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
         __m128i highKeep16 = _mm_set1_epi8(-1);
 #endif
     } edges;
-    if (byteCount >= 8) {
-        uint8_t lowMask[8], highMask[8];
-        std::memset(lowMask, 0xFF, 8);
-        std::memset(highMask, 0xFF, 8);
+    // The masks of the first and the last n bytes of a row: all kept but
+    // the edge bytes, which keep their masks (both in the first n bytes of
+    // a row of exactly n).
+    uint8_t lowMask[16], highMask[16];
+    const auto edgeMasks = [&](int32_t n) {
+        std::memset(lowMask, 0xFF, 16);
+        std::memset(highMask, 0xFF, 16);
         lowMask[0] = firstMask;
-        highMask[7] = lastMask;
-        if (byteCount == 8) lowMask[7] = lastMask;
+        highMask[n - 1] = lastMask;
+        if (byteCount == n) lowMask[n - 1] = lastMask;
+    };
+    if (byteCount >= 8) {
+        edgeMasks(8);
         std::memcpy(&edges.lowKeep, lowMask, 8);
         std::memcpy(&edges.highKeep, highMask, 8);
     }
 #ifdef KVCODEONE_PAINT_SSE2
     if (byteCount >= 16) {
-        uint8_t lowMask[16], highMask[16];
-        std::memset(lowMask, 0xFF, 16);
-        std::memset(highMask, 0xFF, 16);
-        lowMask[0] = firstMask;
-        highMask[15] = lastMask;
-        if (byteCount == 16) lowMask[15] = lastMask;
+        edgeMasks(16);
         edges.lowKeep16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowMask));
         edges.highKeep16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highMask));
     }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "src/render/module_cells.h"
 
 namespace kvcodeone {
 
@@ -34,13 +33,7 @@ inline void Copy32(uint8_t* d, const uint8_t* s) {
 }
 
 template <int32_t stores>
-void ComposeGroups32(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
-                     const GroupPatterns* groups) {
-    for (int32_t k = 0; k < count; ++k, cells += 4, row += groupBytes) {
-        const uint8_t* p = groups[CellNibble(cells)];
-        for (int32_t i = 0; i < stores; ++i) Copy32(row + 32 * i, p + 32 * i);
-    }
-}
+constexpr GroupComposer kComposeGroups32 = ComposeGroupsWith<stores, 32, Copy32>;
 
 }  // namespace
 
@@ -52,10 +45,10 @@ bool WideStoresUsable() {
 GroupComposer WideGroupComposer(int32_t stores) {
     static_assert(kGroupBytes / 32 == 4, "one composer for each count of stores");
     switch (stores) {
-        case 1: return ComposeGroups32<1>;
-        case 2: return ComposeGroups32<2>;
-        case 3: return ComposeGroups32<3>;
-        default: return ComposeGroups32<4>;
+        case 1: return kComposeGroups32<1>;
+        case 2: return kComposeGroups32<2>;
+        case 3: return kComposeGroups32<3>;
+        default: return kComposeGroups32<4>;
     }
 }
 

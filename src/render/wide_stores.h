@@ -6,12 +6,9 @@
 
 #include <cstdint>
 
-namespace kvcodeone {
+#include "src/render/module_cells.h"
 
-// A group's pixels: four modules of at most kGroupBytes bytes, padded so
-// that a whole 32-byte store may read past them.
-constexpr int64_t kGroupBytes = 128;
-using GroupPatterns = uint8_t[kGroupBytes + 32];
+namespace kvcodeone {
 
 // Composes count groups of four modules, groupBytes apart from row on, each
 // from the pattern of its four cells (cells, cells + 4, ...), as whole
