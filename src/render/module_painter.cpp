@@ -455,7 +455,8 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // 8 bpp with 32-byte stores: module rows composed by byte shuffles of
     // their cells, a whole store per 32 pixels.
     ShufflePlan shuffle;
-    const bool shuffled = wide && pixelBytes == 1 && !transparent && MakeShufflePlan(static_cast<int32_t>(moduleBytes), shuffle);
+    const bool shuffled =
+        wide && pixelBytes == 1 && !transparent && MakeShufflePlan(static_cast<int32_t>(moduleBytes), shuffle);
     PixelPattern darkPatterns[2], maskPatterns[2];
     darkPatterns[0].Set(0, pixelBytes);
     darkPatterns[1] = patterns[1];

@@ -5,12 +5,17 @@
 // built from the layout's own marks, sent to a sink that marks modules, and
 // from the codeword grid walk, four modules at a time. Each module row's
 // first pixel row is then composed once, without a branch per module, and
-// copied down the module's other pixel rows with whole-row copies; 16-byte
-// stores compose the rows at 8 bits per pixel and more. So every pixel of
-// an opaque symbol is written by one pass, not by the background and then by
-// its module. Transparent symbols write only their dark modules (at 1 and 4
-// bits per pixel, bytes shared with light pixels are merged, as the
-// reference does). Nothing outside the symbol's rectangle is touched.
+// copied down the module's other pixel rows with whole-row copies. So every
+// pixel of an opaque symbol is written by one pass, not by the background
+// and then by its module. Rows are composed and copied with 32-byte stores
+// where the processor has them (AVX2, asked on each call), 16-byte ones
+// otherwise; at 8 bpp the 32-byte form composes by byte shuffles of the
+// cells. Transparent symbols change only their dark pixels: small ones are
+// written run by run, large ones at 8 bpp and more by blending each
+// composed row into the surface's rows, a light pixel written back as it
+// was (at 1 and 4 bits per pixel, bytes shared with light pixels are
+// merged, as the reference does). Nothing outside the symbol's rectangle
+// is touched.
 //
 // Where the rectangle does not lie whole inside the surface (the fill's
 // clipping would then decide), or its size is not the version's modules
