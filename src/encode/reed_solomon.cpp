@@ -5,8 +5,9 @@
 // data codeword d, with f = d XOR R_0, the register moves one cell towards R_0
 // and takes f * G[m] into cell m. The products f * G[0 .. a-1] for each of the
 // 256 values of f are one constant row, built at compile time, so a step is
-// one shift and one XOR of a whole row: 16 cells at a time with SSE2, 8 in a
-// 64-bit word otherwise.
+// one shift and one XOR of a whole row: 32 cells at a time where the
+// processor has AVX2 (reed_solomon_wide.cpp), 16 with SSE2, 8 in a 64-bit
+// word otherwise.
 #include "src/encode/reed_solomon.h"
 #include "src/encode/reed_solomon_wide.h"
 
@@ -246,7 +247,7 @@ int32_t CheckRowEntry(int32_t checkCount, int32_t f, int32_t m) {
 
 int32_t CheckRowBytes(int32_t checkCount) {
     switch (checkCount) {
-        case 10: case 16: case 26: case 44: case 70: return 16 * ((checkCount + 15) / 16);
+        case 10: case 16: case 26: case 44: case 70: return 32 * ((checkCount + 31) / 32);
         default: return 0;
     }
 }

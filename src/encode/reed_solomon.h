@@ -120,7 +120,7 @@ void AddCheckCodewordsPortable(uint8_t* buffer, int32_t checkCase);
 
 // Entry m (0 .. checkCount - 1) of row f (0 .. 255) of the product rows of
 // the generator for checkCount check codewords: f times G[m]. 0 for any
-// other count or index, and for the padding of a row up to whole 16 bytes
+// other count or index, and for the padding of a row up to whole 32 bytes
 // (m from checkCount up to the row's length in bytes, CheckRowBytes).
 int32_t CheckRowEntry(int32_t checkCount, int32_t f, int32_t m);
 int32_t CheckRowBytes(int32_t checkCount);
