@@ -192,9 +192,9 @@ TEST(CheckCodewords, ProductRowsAreTheGeneratorTimesEveryElement) {
         const int32_t* g = GeneratorPolynomial(a);
         ASSERT_NE(g, nullptr);
         const int32_t bytes = CheckRowBytes(a);
-        ASSERT_EQ(bytes % 16, 0) << a;
+        ASSERT_EQ(bytes % 32, 0) << a;  // whole 32-byte registers
         ASSERT_GE(bytes, a);
-        ASSERT_LT(bytes, a + 16);
+        ASSERT_LT(bytes, a + 32);
         for (int32_t f = 0; f < 256; ++f) {
             for (int32_t m = 0; m < a; ++m)
                 ASSERT_EQ(CheckRowEntry(a, f, m), SlowMultiply(f, g[m])) << "a=" << a << " f=" << f << " m=" << m;
