@@ -511,6 +511,25 @@ constexpr std::array<int8_t, kAskingModes * kQuads> MakeFirstLeads() {
 
 constexpr std::array<int8_t, kAskingModes * kQuads> kFirstLeads = MakeFirstLeads();
 
+// Each of the four bytes' part of the quad's index, its class times its
+// place's power of the class count: the index is then four loads and their
+// sum, with no multiplication waiting on a load.
+struct QuadTerms {
+    uint16_t of[4][256] = {};
+};
+
+constexpr QuadTerms MakeQuadTerms() {
+    QuadTerms t;
+    int32_t weight = kQuads;
+    for (int32_t k = 0; k < 4; ++k) {
+        weight /= kPriceClasses;
+        for (int32_t b = 0; b < 256; ++b) t.of[k][b] = static_cast<uint16_t>(kClasses.of[b] * weight);
+    }
+    return t;
+}
+
+constexpr QuadTerms kQuadTerms = MakeQuadTerms();
+
 // The scan from the fifth byte on, where the first four left it undecided.
 int32_t ScanOn(const uint8_t* data, int32_t length, int32_t mode) {
     Scan scan(mode);
@@ -546,10 +565,8 @@ int32_t ScanShort(const uint8_t* data, int32_t length, int32_t mode) {
 // the others go on from the fifth as ChooseMode does.
 KVCODEONE_ENCODE_INLINE int32_t LookAhead(const uint8_t* data, int32_t length, int32_t mode) {
     if (length < 4) return ScanShort(data, length, mode);
-    const int32_t quad =
-        ((kClasses.of[data[0]] * kPriceClasses + kClasses.of[data[1]]) * kPriceClasses + kClasses.of[data[2]]) *
-            kPriceClasses +
-        kClasses.of[data[3]];
+    const int32_t quad = kQuadTerms.of[0][data[0]] + kQuadTerms.of[1][data[1]] + kQuadTerms.of[2][data[2]] +
+                         kQuadTerms.of[3][data[3]];
     const int32_t lead = kFirstLeads[AskingIndex(mode) * kQuads + quad];
     if (lead >= 0) return lead;
     if (lead == kTerminatorAtThird) return EdiTerminatorAhead(data + 2, length - 2) ? kModeEdi : kModeC40;
