@@ -5,64 +5,70 @@
 
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace kvcodeone {
 
 namespace {
 
 // The register of one block in up to three 32-byte registers (96 cells),
-// cell 0 in the lowest byte; cells 0 to 3 also in a general register, as
-// the 16-byte form keeps them, so that the feedback never waits on a move
-// out of the vector unit.
-template <int32_t kLanes>
+// cell 0 in the lowest byte of r0; cells 0 to 3 also in a general register,
+// as the 16-byte form keeps them, so that the feedback never waits on a
+// move out of the vector unit. Named, not an array, and every loop over
+// them written out, so that they stay in registers at -O2 as at -O3.
 struct WideRegister {
-    __m256i lane[kLanes];
-    uint32_t head;
+    __m256i r0 = _mm256_setzero_si256();
+    __m256i r1 = _mm256_setzero_si256();
+    __m256i r2 = _mm256_setzero_si256();
+    uint32_t head = 0;
 };
 
-// Lane k shifted one cell towards cell 0, the first cell of the next lane
+// A lane shifted one cell towards cell 0, the first cell of the next lane
 // (or zero behind the last) into its last.
 inline __m256i ShiftLane(__m256i lane, __m256i next) {
     return _mm256_alignr_epi8(_mm256_permute2x128_si256(lane, next, 0x21), lane, 1);
 }
 
+inline __m256i RowLane(const uint8_t* row, int32_t k) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32 * k));
+}
+
 template <int32_t kLanes>
-inline void Step(const uint8_t* rows, int32_t rowBytes, uint32_t codeword, WideRegister<kLanes>& g) {
+inline void Step(const uint8_t* rows, int32_t rowBytes, uint32_t codeword, WideRegister& g) {
+    static_assert(kLanes >= 1 && kLanes <= 3);
     const uint32_t f = (codeword ^ g.head) & 0xFF;
     const uint8_t* row = rows + static_cast<ptrdiff_t>(f) * rowBytes;
-    const uint32_t cell4 =
-        static_cast<uint32_t>(_mm_extract_epi16(_mm256_castsi256_si128(g.lane[0]), 2)) & 0xFF;
+    const uint32_t cell4 = static_cast<uint32_t>(_mm_extract_epi16(_mm256_castsi256_si128(g.r0), 2)) & 0xFF;
     uint32_t head;
     std::memcpy(&head, row, 4);
     g.head = ((g.head >> 8) | (cell4 << 24)) ^ head;
-    for (int32_t k = 0; k < kLanes; ++k) {
-        const __m256i next = k + 1 < kLanes ? g.lane[k + 1 < kLanes ? k + 1 : 0] : _mm256_setzero_si256();
-        g.lane[k] = _mm256_xor_si256(ShiftLane(g.lane[k], next),
-                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32 * k)));
-    }
+    const __m256i zero = _mm256_setzero_si256();
+    g.r0 = _mm256_xor_si256(ShiftLane(g.r0, kLanes > 1 ? g.r1 : zero), RowLane(row, 0));
+    if constexpr (kLanes > 1) g.r1 = _mm256_xor_si256(ShiftLane(g.r1, kLanes > 2 ? g.r2 : zero), RowLane(row, 1));
+    if constexpr (kLanes > 2) g.r2 = _mm256_xor_si256(ShiftLane(g.r2, zero), RowLane(row, 2));
 }
 
-// `together` neighbouring blocks at once (data at data[0], data[1], ...,
-// step apart): each waits on its own feedback only, so their chains of
+template <int32_t kLanes>
+void StoreChecks(const WideRegister& g, int32_t a, int32_t step, uint8_t* check) {
+    alignas(32) uint8_t cells[96];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(cells), g.r0);
+    if constexpr (kLanes > 1) _mm256_store_si256(reinterpret_cast<__m256i*>(cells + 32), g.r1);
+    if constexpr (kLanes > 2) _mm256_store_si256(reinterpret_cast<__m256i*>(cells + 64), g.r2);
+    for (int32_t m = 0; m < a; ++m) check[static_cast<ptrdiff_t>(m) * step] = cells[m];
+}
+
+// Neighbouring blocks at once (data at data[0], data[1], ..., step apart),
+// one for each B: each waits on its own feedback only, so their chains of
 // table loads overlap.
-template <int32_t kLanes, int32_t together>
+template <int32_t kLanes, size_t... B>
 void EncodeTogether(const uint8_t* rows, int32_t rowBytes, int32_t a, const uint8_t* data, int32_t n,
-                    int32_t step, uint8_t* check) {
-    WideRegister<kLanes> g[together];
-    for (WideRegister<kLanes>& r : g) {
-        for (__m256i& lane : r.lane) lane = _mm256_setzero_si256();
-        r.head = 0;
-    }
+                    int32_t step, uint8_t* check, std::index_sequence<B...>) {
+    WideRegister g[sizeof...(B)];
     for (int32_t j = 0; j < n; ++j) {
         const uint8_t* d = data + static_cast<ptrdiff_t>(j) * step;
-        for (int32_t b = 0; b < together; ++b) Step(rows, rowBytes, d[b], g[b]);
+        (Step<kLanes>(rows, rowBytes, d[B], g[B]), ...);
     }
-    for (int32_t b = 0; b < together; ++b) {
-        alignas(32) uint8_t cells[32 * kLanes];
-        for (int32_t k = 0; k < kLanes; ++k)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cells + 32 * k), g[b].lane[k]);
-        for (int32_t m = 0; m < a; ++m) check[static_cast<ptrdiff_t>(m) * step + b] = cells[m];
-    }
+    (StoreChecks<kLanes>(g[B], a, step, check + B), ...);
 }
 
 template <int32_t kLanes>
@@ -72,10 +78,10 @@ void EncodeAll(const uint8_t* rows, int32_t rowBytes, int32_t a, int32_t blocks,
         const uint8_t* data = buffer + i;
         uint8_t* check = buffer + capacity + i;
         if (i + 4 <= blocks) {
-            EncodeTogether<kLanes, 4>(rows, rowBytes, a, data, n, blocks, check);
+            EncodeTogether<kLanes>(rows, rowBytes, a, data, n, blocks, check, std::make_index_sequence<4>{});
             i += 4;
         } else {
-            EncodeTogether<kLanes, 2>(rows, rowBytes, a, data, n, blocks, check);
+            EncodeTogether<kLanes>(rows, rowBytes, a, data, n, blocks, check, std::make_index_sequence<2>{});
             i += 2;
         }
     }

@@ -32,9 +32,10 @@ constexpr int64_t kBitRowBytes = 4096;
 // Modules up to this many bytes are composed by a plan of stores made once
 // per call; larger ones by the general pattern fill.
 constexpr int64_t kPlannedBytes = 128;
-// Transparent symbols of at least this many modules (quiet zone included)
-// are blended row by row.
-constexpr int64_t kBlendedCells = 2048;
+// Symbols of at least this many modules (quiet zone included) take the
+// ways of painting that cost more to set up per call than small symbols
+// gain from them: byte shuffles at 8 bpp, and transparent rows blended.
+constexpr int64_t kLargeCells = 2048;
 
 // One byte per module, 1 dark and 0 light; each row holds the quiet zone's
 // columns too, so that a module row paints from one run of cells.
@@ -434,13 +435,14 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // for version A).
     const int64_t groupBytes = 4 * moduleBytes;
     const bool grouped = groupBytes <= kGroupBytes;
+    const bool large = int64_t{g.columns} * g.totalRows >= kLargeCells;
     // Large transparent symbols of such modules: each module row composed
     // twice, its dark pixels (light ones zero) and a mask of its dark bytes,
     // and every pixel row then takes the dark bytes over its own, a whole
     // row at a time rather than run by run. Small ones keep to their runs,
     // as the second set of patterns would cost them more than it saves.
     const bool blended =
-        transparent && grouped && rowBytes >= 16 && int64_t{g.columns} * g.totalRows >= kBlendedCells;
+        transparent && grouped && rowBytes >= 16 && large;
     const int32_t storeBytes = wide ? 32 : 16;
     const int32_t groupStores = static_cast<int32_t>((groupBytes + storeBytes - 1) / storeBytes);
     const int64_t wideGroups =
@@ -455,8 +457,8 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // 8 bpp with 32-byte stores: module rows composed by byte shuffles of
     // their cells, a whole store per 32 pixels.
     ShufflePlan shuffle;
-    const bool shuffled =
-        wide && pixelBytes == 1 && !transparent && MakeShufflePlan(static_cast<int32_t>(moduleBytes), shuffle);
+    const bool shuffled = wide && large && pixelBytes == 1 && !transparent &&
+                          MakeShufflePlan(static_cast<int32_t>(moduleBytes), shuffle);
     PixelPattern darkPatterns[2], maskPatterns[2];
     darkPatterns[0].Set(0, pixelBytes);
     darkPatterns[1] = patterns[1];

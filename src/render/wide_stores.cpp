@@ -11,10 +11,17 @@ bool MakeShufflePlan(int32_t moduleBytes, ShufflePlan& plan) {
     while (moduleBytes % common != 0) common /= 2;
     plan.phases = moduleBytes / common;
     plan.advance = 32 / common;
+    // Byte by byte through one period, counting modules as they end.
+    int32_t module = 0, within = 0;
     for (int32_t p = 0; p < plan.phases; ++p) {
-        plan.first[p] = 32 * p / moduleBytes;
-        for (int32_t i = 0; i < 32; ++i)
-            plan.index[p][i] = static_cast<uint8_t>((32 * p + i) / moduleBytes - plan.first[p]);
+        plan.first[p] = module;
+        for (int32_t i = 0; i < 32; ++i) {
+            plan.index[p][i] = static_cast<uint8_t>(module - plan.first[p]);
+            if (++within == moduleBytes) {
+                within = 0;
+                ++module;
+            }
+        }
     }
     return true;
 }
