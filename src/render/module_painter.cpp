@@ -340,7 +340,8 @@ inline void CopyExact(uint8_t* d, const uint8_t* s, int64_t n) {
 struct PixelPattern {
     alignas(16) uint8_t bytes[64];
     void Set(uint32_t value, int32_t pixelBytes) {
-        for (int32_t i = 0; i < 64; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * (i % pixelBytes)));
+        for (int32_t i = 0, k = 0; i < 64; ++i, k = k + 1 == pixelBytes ? 0 : k + 1)
+            bytes[i] = static_cast<uint8_t>(value >> (8 * k));
     }
 };
 
@@ -460,10 +461,12 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool shuffled = wide && large && pixelBytes == 1 && !transparent &&
                           MakeShufflePlan(static_cast<int32_t>(moduleBytes), shuffle);
     PixelPattern darkPatterns[2], maskPatterns[2];
-    darkPatterns[0].Set(0, pixelBytes);
-    darkPatterns[1] = patterns[1];
-    maskPatterns[0].Set(0, pixelBytes);
-    maskPatterns[1].Set(0xFFFFFFFFu, pixelBytes);
+    if (blended) {
+        darkPatterns[0].Set(0, pixelBytes);
+        darkPatterns[1] = patterns[1];
+        maskPatterns[0].Set(0, pixelBytes);
+        maskPatterns[1].Set(0xFFFFFFFFu, pixelBytes);
+    }
     const PixelPattern* const rowPatterns = blended ? darkPatterns : patterns;
     alignas(32) GroupPatterns maskGroups[16];
     alignas(32) uint8_t darkLine[kLineBytes];
