@@ -339,9 +339,12 @@ inline void CopyExact(uint8_t* d, const uint8_t* s, int64_t n) {
 // pattern in phase.
 struct PixelPattern {
     alignas(16) uint8_t bytes[64];
+    // 24 bytes hold whole pixels of every size; the rest repeats them.
     void Set(uint32_t value, int32_t pixelBytes) {
-        for (int32_t i = 0, k = 0; i < 64; ++i, k = k + 1 == pixelBytes ? 0 : k + 1)
-            bytes[i] = static_cast<uint8_t>(value >> (8 * k));
+        uint8_t period[24];
+        for (int32_t i = 0, k = 0; i < 24; ++i, k = k + 1 == pixelBytes ? 0 : k + 1)
+            period[i] = static_cast<uint8_t>(value >> (8 * k));
+        for (int32_t i = 0; i < 64; i += 8) std::memcpy(bytes + i, period + i % 24, 8);
     }
 };
 
