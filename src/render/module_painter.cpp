@@ -138,10 +138,12 @@ constexpr int32_t GapOf(const int32_t (&columns)[4]) {
 template <int32_t version>
 struct SpotTable {
     static constexpr int32_t kCount = TotalCodewords(VersionTable[version]);
-    // The codewords whose cells no bar splits first, then the others, so
-    // that each kind is placed by a loop of its own.
+    // The codewords whose cells no bar splits first (those side by side in
+    // pairs before the others), then the others, so that each kind is
+    // placed by a loop of its own.
     std::array<CodewordSpot, kCount> spots{};
-    int32_t plainCount = 0;
+    int32_t pairedCount = 0;  // spots in pairs
+    int32_t plainCount = 0;   // spots no bar splits, paired or not
     bool valid = true;
 };
 
@@ -168,15 +170,33 @@ constexpr SpotTable<version> MakeSpots() {
                                                       barOf(t.spots[position].lower, gl) << 2);
     });
     if (end != t.kCount) t.valid = false;
-    // Stable partition: plain spots first, each kind in walk order.
+    for (int32_t i = 0; i < t.kCount; ++i) t.spots[i].position = static_cast<uint16_t>(i);
+    // Plain spots side by side (the second's four cells right of the
+    // first's, in both rows) as pairs first, each pair's left one first;
+    // then the other plain spots; then those a bar splits. Each kind in
+    // walk order.
+    const auto plain = [](const CodewordSpot& s) { return s.gaps == kNoGaps; };
+    std::array<int32_t, static_cast<size_t>(kMapRows) * kMapColumns> at{};  // 1 + the plain spot at an offset
+    for (int32_t i = 0; i < t.kCount; ++i)
+        if (plain(t.spots[i])) at[t.spots[i].upper] = i + 1;
+    std::array<bool, SpotTable<version>::kCount> taken{};
     std::array<CodewordSpot, SpotTable<version>::kCount> sorted{};
     int32_t n = 0;
-    for (int32_t pass = 0; pass < 2; ++pass)
-        for (int32_t i = 0; i < t.kCount; ++i) {
-            t.spots[i].position = static_cast<uint16_t>(i);
-            if ((t.spots[i].gaps == kNoGaps) == (pass == 0)) sorted[n++] = t.spots[i];
-            if (pass == 0 && t.spots[i].gaps == kNoGaps) ++t.plainCount;
-        }
+    for (int32_t i = 0; i < t.kCount; ++i) {
+        const CodewordSpot& left = t.spots[i];
+        if (!plain(left) || taken[i] || left.upper + 4 >= static_cast<int32_t>(at.size())) continue;
+        const int32_t right = at[left.upper + 4] - 1;
+        if (right < 0 || taken[right] || t.spots[right].lower != left.lower + 4) continue;
+        taken[i] = taken[right] = true;
+        sorted[n++] = left;
+        sorted[n++] = t.spots[right];
+    }
+    t.pairedCount = n;
+    for (int32_t i = 0; i < t.kCount; ++i)
+        if (plain(t.spots[i]) && !taken[i]) sorted[n++] = t.spots[i];
+    t.plainCount = n;
+    for (int32_t i = 0; i < t.kCount; ++i)
+        if (!plain(t.spots[i])) sorted[n++] = t.spots[i];
     t.spots = sorted;
     return t;
 }
@@ -193,19 +213,20 @@ struct SpotList {
     const CodewordSpot* spots;
     int32_t count;
     int32_t plainCount;
+    int32_t pairedCount;
 };
 
 constexpr SpotList SpotsOf(int32_t version) {
     switch (version) {
-        case 3: return {kSpots<3>.spots.data(), kSpots<3>.kCount, kSpots<3>.plainCount};
-        case 4: return {kSpots<4>.spots.data(), kSpots<4>.kCount, kSpots<4>.plainCount};
-        case 5: return {kSpots<5>.spots.data(), kSpots<5>.kCount, kSpots<5>.plainCount};
-        case 6: return {kSpots<6>.spots.data(), kSpots<6>.kCount, kSpots<6>.plainCount};
-        case 7: return {kSpots<7>.spots.data(), kSpots<7>.kCount, kSpots<7>.plainCount};
-        case 8: return {kSpots<8>.spots.data(), kSpots<8>.kCount, kSpots<8>.plainCount};
-        case 9: return {kSpots<9>.spots.data(), kSpots<9>.kCount, kSpots<9>.plainCount};
-        case 10: return {kSpots<10>.spots.data(), kSpots<10>.kCount, kSpots<10>.plainCount};
-        default: return {nullptr, 0, 0};
+        case 3: return {kSpots<3>.spots.data(), kSpots<3>.kCount, kSpots<3>.plainCount, kSpots<3>.pairedCount};
+        case 4: return {kSpots<4>.spots.data(), kSpots<4>.kCount, kSpots<4>.plainCount, kSpots<4>.pairedCount};
+        case 5: return {kSpots<5>.spots.data(), kSpots<5>.kCount, kSpots<5>.plainCount, kSpots<5>.pairedCount};
+        case 6: return {kSpots<6>.spots.data(), kSpots<6>.kCount, kSpots<6>.plainCount, kSpots<6>.pairedCount};
+        case 7: return {kSpots<7>.spots.data(), kSpots<7>.kCount, kSpots<7>.plainCount, kSpots<7>.pairedCount};
+        case 8: return {kSpots<8>.spots.data(), kSpots<8>.kCount, kSpots<8>.plainCount, kSpots<8>.pairedCount};
+        case 9: return {kSpots<9>.spots.data(), kSpots<9>.kCount, kSpots<9>.plainCount, kSpots<9>.pairedCount};
+        case 10: return {kSpots<10>.spots.data(), kSpots<10>.kCount, kSpots<10>.plainCount, kSpots<10>.pairedCount};
+        default: return {nullptr, 0, 0, 0};
     }
 }
 
@@ -264,6 +285,14 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
     std::memset(map.cells + map.rows * map.columns, 0, kShuffleSlack);  // read, and ignored, by the shuffles
     const SpotList list = SpotsOf(version);
     int32_t i = 0;
+    for (; i < list.pairedCount; i += 2) {
+        // Two codewords side by side: eight cells of each row as one store,
+        // the left codeword's four (its high or low nibble) first.
+        const CodewordSpot left = list.spots[i];
+        const uint32_t a = codewords[left.position], b = codewords[list.spots[i + 1].position];
+        std::memcpy(map.cells + left.upper, kCodewordCells.cells[(a & 0xF0u) | (b >> 4)], 8);
+        std::memcpy(map.cells + left.lower, kCodewordCells.cells[((a & 0x0Fu) << 4) | (b & 0x0Fu)], 8);
+    }
     for (; i < list.plainCount; ++i) {  // no bar among either four: two stores
         const CodewordSpot spot = list.spots[i];
         const uint8_t* cells = kCodewordCells.cells[codewords[spot.position]];
