@@ -90,7 +90,9 @@ void EncodeAll(const uint8_t* rows, int32_t rowBytes, int32_t a, int32_t blocks,
 }  // namespace
 
 bool WideRegistersUsable() {
-    __builtin_cpu_init();
+    // The runtime fills in what the processor has before any constructor of
+    // the library's users runs; asked earlier, it answers no, and the 16-byte
+    // forms paint the same.
     return __builtin_cpu_supports("avx2");
 }
 

@@ -45,7 +45,9 @@ constexpr GroupComposer kComposeGroups32 = ComposeGroupsWith<stores, 32, Copy32>
 }  // namespace
 
 bool WideStoresUsable() {
-    __builtin_cpu_init();
+    // The runtime fills in what the processor has before any constructor of
+    // the library's users runs; asked earlier, it answers no, and the 16-byte
+    // forms paint the same.
     return __builtin_cpu_supports("avx2");
 }
 
