@@ -14,7 +14,6 @@
 // unchanged; a symbol painted with status 0 reads back.
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -94,15 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
         before = PixelsOf(bitmap.handle, description);
     }
 
-    std::unique_ptr<kvfuzz::ShortRecord> record;
-    KvCodeOneOptions whole = options;
-    KvCodeOneOptions* host = &whole;
-    if (shortRecord) {
-        record = std::make_unique<kvfuzz::ShortRecord>(options, recordSize);
-        host = record->get();
-    }
-    const size_t recordBytes = shortRecord ? recordSize : sizeof options;
-    const std::vector<uint8_t> recordBefore(reinterpret_cast<uint8_t*>(host), reinterpret_cast<uint8_t*>(host) + recordBytes);
+    kvfuzz::HostRecord record(options, shortRecord, recordSize);
     const KvCodeOneTarget targetBefore = target;
     const size_t blocks = platform::LiveBlocks();
 
@@ -112,13 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
         case 3: platform::FailNextBitmapBits(); break;
         default: break;
     }
-    const LONG status = KvCodeOneWriteBitmap(&target, host, handle);
+    const LONG status = KvCodeOneWriteBitmap(&target, record.get(), handle);
     platform::ClearFailures();
 
     if (!kvfuzz::IsTableStatus(status)) Broken("status from the table", status);
     if (platform::LiveBlocks() != blocks) Broken("the pixel copy is freed");
     if (std::memcmp(&target, &targetBefore, sizeof target) != 0) Broken("target untouched");
-    if (std::memcmp(host, recordBefore.data(), recordBytes) != 0) Broken("options untouched");
+    if (!record.Unchanged()) Broken("options untouched");
     if (failure >= 1 && failure <= 3 && handle == bitmap.handle && bitmap.handle && status == KV_OK)
         Broken("a failing service fails the call");
     if (!bitmap.handle || handle != bitmap.handle) {

@@ -163,22 +163,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     }
     const unsigned locks = block ? LockCount(block) : 0;
 
-    std::unique_ptr<kvfuzz::ShortRecord> record;
-    KvCodeOneOptions whole = options;
-    KvCodeOneOptions* host = &whole;
-    if (shortRecord) {
-        record = std::make_unique<kvfuzz::ShortRecord>(options, recordSize);
-        host = record->get();
-    }
-    const size_t recordBytes = shortRecord ? recordSize : sizeof options;
-    const std::vector<uint8_t> recordBefore(reinterpret_cast<uint8_t*>(host), reinterpret_cast<uint8_t*>(host) + recordBytes);
+    kvfuzz::HostRecord record(options, shortRecord, recordSize);
     const KvCodeOneTarget targetBefore = target;
 
-    const LONG status = KvCodeOneWriteDIB(&target, host, dib.get());
+    const LONG status = KvCodeOneWriteDIB(&target, record.get(), dib.get());
 
     if (!kvfuzz::IsTableStatus(status)) Broken("status from the table", status);
     if (std::memcmp(&target, &targetBefore, sizeof target) != 0) Broken("target untouched");
-    if (std::memcmp(host, recordBefore.data(), recordBytes) != 0) Broken("options untouched");
+    if (!record.Unchanged()) Broken("options untouched");
     if (std::memcmp(dib.get(), header.data(), header.size()) != 0) Broken("header untouched");
     if (block && LockCount(block) != locks) Broken("lock count restored");
 

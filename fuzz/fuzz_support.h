@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "kvcodeone.h"
@@ -172,6 +173,28 @@ public:
 private:
     uint8_t* bytes_;
     size_t size_;
+};
+
+// The options record as the host passes it: whole, or exactly as long as
+// recordSize says; with its bytes as they stood before the call, so that a
+// target can check what the call wrote.
+class HostRecord {
+public:
+    HostRecord(const KvCodeOneOptions& options, bool shortRecord, DWORD recordSize) : whole_(options) {
+        if (shortRecord) record_ = std::make_unique<ShortRecord>(options, recordSize);
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(get());
+        before_.assign(bytes, bytes + (shortRecord ? recordSize : sizeof options));
+    }
+    KvCodeOneOptions* get() { return record_ ? record_->get() : &whole_; }
+    // The bytes before the call, and how many the host gave.
+    const std::vector<uint8_t>& before() const { return before_; }
+    size_t size() const { return before_.size(); }
+    bool Unchanged() { return std::memcmp(get(), before_.data(), before_.size()) == 0; }
+
+private:
+    KvCodeOneOptions whole_;
+    std::unique_ptr<ShortRecord> record_;
+    std::vector<uint8_t> before_;
 };
 
 // Whether the version's check codewords verify over codewords (the

@@ -21,7 +21,6 @@
 // painted with status 0 reads back to its message.
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -196,19 +195,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     const unsigned messageLocks = messageBlock ? LockCount(messageBlock) : 0;
 
     // The host's records: whole, or exactly as long as their size says.
-    std::unique_ptr<kvfuzz::ShortRecord> drawRecord, queryRecord;
-    KvCodeOneOptions drawWhole = options, queryWhole = options;
-    KvCodeOneOptions* draw = &drawWhole;
-    KvCodeOneOptions* query = &queryWhole;
-    if (r.shortRecord) {
-        drawRecord = std::make_unique<kvfuzz::ShortRecord>(options, r.recordSize);
-        queryRecord = std::make_unique<kvfuzz::ShortRecord>(options, r.recordSize);
-        draw = drawRecord->get();
-        query = queryRecord->get();
-    }
-    const size_t recordBytes = r.shortRecord ? r.recordSize : sizeof options;
-    std::vector<uint8_t> drawBefore(reinterpret_cast<uint8_t*>(draw), reinterpret_cast<uint8_t*>(draw) + recordBytes);
-    std::vector<uint8_t> queryBefore(reinterpret_cast<uint8_t*>(query), reinterpret_cast<uint8_t*>(query) + recordBytes);
+    kvfuzz::HostRecord drawRecord(options, r.shortRecord, r.recordSize);
+    kvfuzz::HostRecord queryRecord(options, r.shortRecord, r.recordSize);
+    KvCodeOneOptions* const draw = drawRecord.get();
+    KvCodeOneOptions* const query = queryRecord.get();
+    const size_t recordBytes = queryRecord.size();
     const KvCodeOneTarget targetBefore = target;
 
     const LONG sized = KvCodeOneWriteGetSize(&target, query);
@@ -217,10 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     if (!IsTableStatus(status)) Broken("status from the table", status);
     if (!IsTableStatus(sized)) Broken("size query status from the table", sized);
     if (std::memcmp(&target, &targetBefore, sizeof target) != 0) Broken("target untouched");
-    if (std::memcmp(draw, drawBefore.data(), recordBytes) != 0) Broken("drawing leaves the options alone");
+    if (!drawRecord.Unchanged()) Broken("drawing leaves the options alone");
     {
         // The size query writes width and height, and only on success.
-        std::vector<uint8_t> expected = queryBefore;
+        std::vector<uint8_t> expected = queryRecord.before();
         if (sized == KV_OK) {
             std::memcpy(expected.data() + offsetof(KvCodeOneOptions, width), &query->width, sizeof(LONG));
             std::memcpy(expected.data() + offsetof(KvCodeOneOptions, height), &query->height, sizeof(LONG));
