@@ -178,47 +178,26 @@ void RandomDataH(uint8_t* buffer) {
     for (int i = 0; i < kCodewordBufferSize; ++i) buffer[i] = static_cast<uint8_t>(rng());
 }
 
-void CheckCodewordsH(benchmark::State& state) {
+// The check codewords of one version (checkCase) over random data, by one
+// of the forms.
+void CheckCodewords(benchmark::State& state, void (*form)(uint8_t*, int32_t), int32_t checkCase) {
     uint8_t buffer[kCodewordBufferSize];
     RandomDataH(buffer);
     for (auto _ : state) {
-        kvcodeone::AddCheckCodewords(buffer, 8);
+        form(buffer, checkCase);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(CheckCodewordsH);
 
-// A version of one block (D, 100 characters), where each step waits on the
-// one before.
-void CheckCodewordsD(benchmark::State& state) {
-    uint8_t buffer[kCodewordBufferSize];
-    RandomDataH(buffer);
-    for (auto _ : state) {
-        kvcodeone::AddCheckCodewords(buffer, 4);
-        benchmark::ClobberMemory();
-    }
+void RegisterCheckCodewords() {
+    const auto fastest = static_cast<void (*)(uint8_t*, int32_t)>(kvcodeone::AddCheckCodewords);
+    benchmark::RegisterBenchmark("CheckCodewordsH", CheckCodewords, fastest, 8);
+    // A version of one block (D, 100 characters), where each step waits on
+    // the one before.
+    benchmark::RegisterBenchmark("CheckCodewordsD", CheckCodewords, fastest, 4);
+    benchmark::RegisterBenchmark("CheckCodewordsPortableH", CheckCodewords, kvcodeone::AddCheckCodewordsPortable, 8);
+    benchmark::RegisterBenchmark("LiteralRegisterH", CheckCodewords, LiteralRegister, 8);
 }
-BENCHMARK(CheckCodewordsD);
-
-void CheckCodewordsPortableH(benchmark::State& state) {
-    uint8_t buffer[kCodewordBufferSize];
-    RandomDataH(buffer);
-    for (auto _ : state) {
-        kvcodeone::AddCheckCodewordsPortable(buffer, 8);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(CheckCodewordsPortableH);
-
-void LiteralRegisterH(benchmark::State& state) {
-    uint8_t buffer[kCodewordBufferSize];
-    RandomDataH(buffer);
-    for (auto _ : state) {
-        LiteralRegister(buffer, 8);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(LiteralRegisterH);
 
 // Calls on several threads at once, each into its own surface.
 void Threaded(benchmark::State& state, int size, int bpp) {
@@ -334,6 +313,7 @@ private:
 
 int main(int argc, char** argv) {
     RegisterCalls();
+    RegisterCheckCodewords();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
