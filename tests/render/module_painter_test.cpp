@@ -55,6 +55,18 @@ std::string Describe(const Case& c) {
            std::to_string(c.margin);
 }
 
+// A surface of the shape with random pixels, and random codewords.
+GuardedSurface RandomSurface(const SurfaceShape& shape, std::mt19937& rng) {
+    GuardedSurface surface(shape, 0);
+    for (int32_t y = 0; y < shape.rows; ++y)
+        for (int32_t i = 0; i < surface.rowBytes(); ++i) surface.row(y)[i] = static_cast<uint8_t>(rng());
+    return surface;
+}
+
+void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rng) {
+    for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
+}
+
 // Paints the case both ways on two copies of one random surface; true when
 // every byte, guards included, and the narrowed rectangle agree. The fast
 // painter paints with the stores given (the widest the processor runs, or
@@ -70,13 +82,11 @@ std::string Describe(const Case& c) {
     shape.bitOrder = c.format.bitOrder;
     shape.bottomUp = c.bottomUp;
     shape.padBytes = c.padBytes;
-    GuardedSurface reference(shape, 0);
-    for (int32_t y = 0; y < shape.rows; ++y)
-        for (int32_t i = 0; i < reference.rowBytes(); ++i) reference.row(y)[i] = static_cast<uint8_t>(rng());
+    GuardedSurface reference = RandomSurface(shape, rng);
     GuardedSurface fast(reference);
 
     uint8_t codewords[kCodewordBufferSize];
-    for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
+    RandomCodewords(codewords, rng);
 
     PaintDescription paint;
     paint.rectLeft = c.left;
@@ -212,12 +222,10 @@ TEST(ModulePainter, ClippedRectanglesPaintLikeTheReference) {
         shape.rows = v.totalRows * 5 - 9;
         shape.bitsPerPixel = f.bpp;
         shape.bitOrder = f.bitOrder;
-        GuardedSurface reference(shape, 0);
-        for (int32_t y = 0; y < shape.rows; ++y)
-            for (int32_t i = 0; i < reference.rowBytes(); ++i) reference.row(y)[i] = static_cast<uint8_t>(rng());
+        GuardedSurface reference = RandomSurface(shape, rng);
         GuardedSurface fast(reference);
         uint8_t codewords[kCodewordBufferSize];
-        for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
+        RandomCodewords(codewords, rng);
         PaintDescription paint;
         paint.rectWidth = static_cast<uint32_t>(v.totalColumns * 5);
         paint.rectHeight = static_cast<uint32_t>(v.totalRows * 5);
