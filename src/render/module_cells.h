@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace kvcodeone {
 
@@ -17,6 +18,14 @@ namespace kvcodeone {
 // that a whole 32-byte store may read past them.
 constexpr int64_t kGroupBytes = 128;
 using GroupPatterns = uint8_t[kGroupBytes + 32];
+
+// Composes count groups of four modules, groupBytes apart from row on, each
+// from the pattern of its four cells (cells, cells + 4, ...), as whole
+// stores of the composer's width; the bytes a group's last store writes
+// beyond it are overwritten by the next group, so the caller leaves the
+// last groups of a row to exact copies.
+using GroupComposer = void (*)(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
+                               const GroupPatterns* groups);
 
 namespace {
 
@@ -57,6 +66,20 @@ void ComposeGroupsWith(uint8_t* row, const uint8_t* cells, int64_t groupBytes, i
         const uint8_t* p = groups[CellNibble(cells)];
         for (int32_t i = 0; i < stores; ++i) copy(row + width * i, p + width * i);
     }
+}
+
+// The composer of `stores` (1 .. kGroupBytes / width) stores of `width`
+// bytes by copy.
+template <int32_t width, void (*copy)(uint8_t*, const uint8_t*), size_t... S>
+GroupComposer GroupComposerOf(int32_t stores, std::index_sequence<S...>) {
+    static_assert(sizeof...(S) == kGroupBytes / width, "one composer for each count of stores");
+    constexpr GroupComposer composers[] = {ComposeGroupsWith<static_cast<int32_t>(S) + 1, width, copy>...};
+    return composers[stores < 1 ? 0 : stores > static_cast<int32_t>(sizeof...(S)) ? sizeof...(S) - 1 : stores - 1];
+}
+
+template <int32_t width, void (*copy)(uint8_t*, const uint8_t*)>
+GroupComposer GroupComposerOf(int32_t stores) {
+    return GroupComposerOf<width, copy>(stores, std::make_index_sequence<kGroupBytes / width>{});
 }
 
 }  // namespace

@@ -403,22 +403,6 @@ const uint8_t* CellsOf(ModuleMap& map, int64_t r) {
     return map.Row(r - kQuiet);
 }
 
-template <int32_t stores>
-constexpr GroupComposer kComposeGroups16 = ComposeGroupsWith<stores, 16, Copy16>;
-
-GroupComposer GroupComposerFor(int32_t stores) {
-    static_assert(kGroupBytes / 16 == 8, "one 16-byte composer for each count of stores");
-    switch (stores) {
-        case 1: return kComposeGroups16<1>;
-        case 2: return kComposeGroups16<2>;
-        case 3: return kComposeGroups16<3>;
-        case 4: return kComposeGroups16<4>;
-        case 5: return kComposeGroups16<5>;
-        case 6: return kComposeGroups16<6>;
-        case 7: return kComposeGroups16<7>;
-        default: return kComposeGroups16<8>;
-    }
-}
 
 // n >= 16 bytes at d take the dark bytes of a composed row: d = dark |
 // (d & ~mask), dark zero wherever mask is. The last 16 bytes overlap the
@@ -482,7 +466,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         rowBytes >= storeBytes * groupStores ? (rowBytes - storeBytes * groupStores) / groupBytes + 1 : 0;
     alignas(32) GroupPatterns groups[16];
     const GroupComposer composeGroups =
-        !grouped ? nullptr : wide ? WideGroupComposer(groupStores) : GroupComposerFor(groupStores);
+        !grouped ? nullptr : wide ? WideGroupComposer(groupStores) : GroupComposerOf<16, Copy16>(groupStores);
     // Whole rows copied by 32-byte stores where they are usable: faster than
     // the C library's copy for rows of this length.
     const bool wideRows = wide && rowBytes >= 32;

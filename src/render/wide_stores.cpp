@@ -39,9 +39,6 @@ inline void Copy32(uint8_t* d, const uint8_t* s) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
 }
 
-template <int32_t stores>
-constexpr GroupComposer kComposeGroups32 = ComposeGroupsWith<stores, 32, Copy32>;
-
 }  // namespace
 
 bool WideStoresUsable() {
@@ -51,15 +48,7 @@ bool WideStoresUsable() {
     return __builtin_cpu_supports("avx2");
 }
 
-GroupComposer WideGroupComposer(int32_t stores) {
-    static_assert(kGroupBytes / 32 == 4, "one composer for each count of stores");
-    switch (stores) {
-        case 1: return kComposeGroups32<1>;
-        case 2: return kComposeGroups32<2>;
-        case 3: return kComposeGroups32<3>;
-        default: return kComposeGroups32<4>;
-    }
-}
+GroupComposer WideGroupComposer(int32_t stores) { return GroupComposerOf<32, Copy32>(stores); }
 
 void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) {
     int64_t o = 0;

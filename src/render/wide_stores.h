@@ -10,14 +10,6 @@
 
 namespace kvcodeone {
 
-// Composes count groups of four modules, groupBytes apart from row on, each
-// from the pattern of its four cells (cells, cells + 4, ...), as whole
-// stores of the composer's width; the bytes a group's last store writes
-// beyond it are overwritten by the next group, so the caller leaves the
-// last groups of a row to exact copies.
-using GroupComposer = void (*)(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
-                               const GroupPatterns* groups);
-
 // Cells a shuffle may read behind a module row's last cell (ignored): the
 // map and the quiet zone's row hold them.
 constexpr int32_t kShuffleSlack = 16;
