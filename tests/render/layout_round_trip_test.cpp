@@ -12,16 +12,12 @@
 #include "src/encode/version_table.h"
 #include "src/read/reader.h"
 #include "support/painted_symbol.h"
+#include "support/pixel_surface.h"
 
 namespace kvcodeone {
 namespace {
 
-struct Format {
-    uint16_t bpp;
-    uint8_t bitOrder;
-    uint32_t fore;
-    uint32_t back;
-};
+using Format = kvtest::PaintFormat;
 
 constexpr Format kFormats[] = {
     {1, 0, 1, 0},        {1, 1, 0, 1},         {4, 0, 0x0, 0xF},           {4, 1, 0x9, 0x7},

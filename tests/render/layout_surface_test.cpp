@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/painted_symbol.h"
+#include "support/pixel_surface.h"
 #include "support/symbol_model.h"
 
 namespace kvcodeone {
@@ -17,12 +18,7 @@ namespace {
 using kvtest::PaintedSymbol;
 using kvtest::PaintSetup;
 
-struct Format {
-    uint16_t bpp;
-    uint8_t bitOrder;
-    uint32_t fore;
-    uint32_t back;
-};
+using Format = kvtest::PaintFormat;
 
 // Fore and back values that use every byte the format stores.
 constexpr Format kFormats[] = {

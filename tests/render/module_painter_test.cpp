@@ -21,12 +21,7 @@ namespace {
 using kvtest::GuardedSurface;
 using kvtest::SurfaceShape;
 
-struct Format {
-    uint16_t bpp;
-    uint8_t bitOrder;
-    uint32_t fore;
-    uint32_t back;
-};
+using Format = kvtest::PaintFormat;
 
 // Pixel values beyond what the format stores too: the fill takes only its part.
 constexpr Format kFormats[] = {

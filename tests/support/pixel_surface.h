@@ -13,6 +13,14 @@
 
 namespace kvtest {
 
+// A pixel format and the fore and back values painted in it.
+struct PaintFormat {
+    uint16_t bpp;
+    uint8_t bitOrder;
+    uint32_t fore;
+    uint32_t back;
+};
+
 struct SurfaceShape {
     int32_t width = 0;          // pixels the rows hold at least
     int32_t rows = 0;
