@@ -1,6 +1,7 @@
 #include "src/render/wide_stores.h"
 
 #include <cstring>
+#include <utility>
 
 
 namespace kvcodeone {
@@ -66,28 +67,64 @@ void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) {
     Copy32(d + n - 32, s + n - 32);
 }
 
+namespace {
+
+// Cells spread over their modules' bytes (1 dark, 0 light) and looked up in
+// the two colours, back at 0 and fore at 1.
+inline __m256i Colored(const uint8_t* cells, __m256i index, __m256i colors) {
+    const __m256i c = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)));
+    return _mm256_shuffle_epi8(colors, _mm256_shuffle_epi8(c, index));
+}
+
+// Whole periods of `phases` parts, the index vectors held in registers.
+template <int32_t phases, size_t... P>
+int64_t ComposePeriods(uint8_t* row, const uint8_t*& base, int64_t n, const ShufflePlan& plan, __m256i colors,
+                       std::index_sequence<P...>) {
+    const __m256i index[phases] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[P]))...};
+    const int32_t first[phases] = {plan.first[P]...};
+    constexpr int64_t period = 32 * int64_t{phases};
+    const int32_t advance = plan.advance;
+    int64_t o = 0;
+    for (; o + period <= n; o += period, base += advance)
+        (_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o + 32 * P), Colored(base + first[P], index[P], colors)),
+         ...);
+    return o;
+}
+
+template <int32_t phases>
+int64_t ComposePeriodsOf(uint8_t* row, const uint8_t*& base, int64_t n, const ShufflePlan& plan, __m256i colors) {
+    return ComposePeriods<phases>(row, base, n, plan, colors, std::make_index_sequence<phases>());
+}
+
+}  // namespace
+
 void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
                          const ShufflePlan& plan, uint8_t fore, uint8_t back) {
     const int64_t n = int64_t{columns} * moduleBytes;
-    const __m256i backs = _mm256_set1_epi8(static_cast<char>(back));
-    const __m256i flips = _mm256_set1_epi8(static_cast<char>(fore ^ back));
-    const __m256i zero = _mm256_setzero_si256();
-    // Part p of the period starting at cell base: its cells (at most 16
-    // from its first), each spread over its module's bytes, 1 dark and 0
-    // light, made 0xFF and 0 and turned into fore and back.
+    const __m256i colors = _mm256_setr_epi8(static_cast<char>(back), static_cast<char>(fore), 0, 0, 0, 0, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, static_cast<char>(back), static_cast<char>(fore),
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const auto part = [&](const uint8_t* base, int32_t p) {
-        const __m256i c =
-            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(base + plan.first[p])));
-        const __m256i spread =
-            _mm256_shuffle_epi8(c, _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[p])));
-        return _mm256_xor_si256(backs, _mm256_and_si256(flips, _mm256_sub_epi8(zero, spread)));
+        return Colored(base + plan.first[p], _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[p])),
+                       colors);
     };
-    int64_t o = 0;
     const uint8_t* base = cells;
-    const int64_t period = 32 * int64_t{plan.phases};
-    for (; o + period <= n; o += period, base += plan.advance)
-        for (int32_t p = 0; p < plan.phases; ++p)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o + 32 * p), part(base, p));
+    int64_t o = 0;
+    // The periods of 5- to 9-pixel modules (and of the smaller ones they
+    // share) unrolled; others part by part.
+    switch (plan.phases) {
+        case 1: o = ComposePeriodsOf<1>(row, base, n, plan, colors); break;
+        case 3: o = ComposePeriodsOf<3>(row, base, n, plan, colors); break;
+        case 5: o = ComposePeriodsOf<5>(row, base, n, plan, colors); break;
+        case 7: o = ComposePeriodsOf<7>(row, base, n, plan, colors); break;
+        case 9: o = ComposePeriodsOf<9>(row, base, n, plan, colors); break;
+        default: {
+            const int64_t period = 32 * int64_t{plan.phases};
+            for (; o + period <= n; o += period, base += plan.advance)
+                for (int32_t p = 0; p < plan.phases; ++p)
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o + 32 * p), part(base, p));
+        }
+    }
     int32_t p = 0;
     for (; o + 32 <= n; o += 32, ++p) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o), part(base, p));
     if (o == n) return;
