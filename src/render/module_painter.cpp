@@ -705,6 +705,97 @@ constexpr OctetPatterns MakeOctetPatterns() {
 
 constexpr OctetPatterns kOctetPatterns = MakeOctetPatterns();
 
+// Rows of at most six octets of five-bit modules that start on a byte and
+// take 8 to kShortRowBytes bytes (1 bpp, five pixels per module, versions A
+// to D): each module row's bits are put together in four words from the
+// octets' patterns, without a store read back, and written into its pixel
+// rows as two stores, the last byte merged where the row ends inside it.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr int32_t kShortRowOctets = 6;
+#ifdef KVCODEONE_PAINT_SSE2
+constexpr int64_t kShortRowBytes = 32;
+#else
+constexpr int64_t kShortRowBytes = 16;
+#endif
+
+// Bytes t (0 .. 23) to t + 7 of the row whose bytes are those of the four
+// words (little-endian).
+inline uint64_t WordAt(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3, int64_t t) {
+    const uint64_t a = t < 8 ? w0 : t < 16 ? w1 : w2;
+    const uint64_t b = t < 8 ? w1 : t < 16 ? w2 : w3;
+    const int32_t shift = static_cast<int32_t>(8 * (t & 7));
+    return shift == 0 ? a : (a >> shift) | (b << (64 - shift));
+}
+
+template <bool lsbFirst>
+void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, const uint64_t* octets, uint64_t base,
+                    uint64_t flip, int64_t firstByte, int64_t byteCount, uint8_t lastMask) {
+    // The cells of each octet that belong to the row (the first cell in the
+    // high bit of the index); those behind it are read and left out.
+    const int32_t octetCount = (g.columns + 7) / 8;
+    uint32_t keep[kShortRowOctets] = {};
+    for (int32_t i = 0; i < octetCount; ++i) {
+        const int32_t cells = g.columns - 8 * i;
+        keep[i] = cells >= 8 ? 0xFFu : (0xFF00u >> cells) & 0xFFu;
+    }
+    const int64_t lastAt = byteCount - 1;
+    const int32_t stride = s.stride;
+    const int64_t height = g.moduleHeight;
+    constexpr uint64_t kLastByte = uint64_t{0xFF} << 56;
+    for (int64_t r = 0; r < g.totalRows; ++r) {
+        const uint8_t* cells = CellsOf(map, r);
+        // Each in a register of its own: no array on the stack to clear.
+        const auto octet = [&](int32_t i) -> uint64_t {
+            return i < octetCount ? octets[CellOctet(cells + 8 * i) & keep[i]] : 0;
+        };
+        const uint64_t q0 = octet(0), q1 = octet(1), q2 = octet(2), q3 = octet(3), q4 = octet(4), q5 = octet(5);
+        // Six 40-bit patterns side by side in four words.
+        uint64_t w0, w1, w2, w3;
+        if constexpr (lsbFirst) {
+            w0 = q0 | q1 << 40;
+            w1 = q1 >> 24 | q2 << 16 | q3 << 56;
+            w2 = q3 >> 8 | q4 << 32;
+            w3 = q4 >> 32 | q5 << 8;
+        } else {
+            w0 = __builtin_bswap64(q0 << 24 | q1 >> 16);
+            w1 = __builtin_bswap64(q1 << 48 | q2 << 8 | q3 >> 32);
+            w2 = __builtin_bswap64(q3 << 32 | q4 >> 8);
+            w3 = __builtin_bswap64(q4 << 56 | q5 << 16);
+        }
+        w0 = base ^ (flip & w0);
+        w1 = base ^ (flip & w1);
+        w2 = base ^ (flip & w2);
+        w3 = base ^ (flip & w3);
+        // The row's last eight bytes, their last byte merged in each pixel
+        // row (read before either store).
+        const uint64_t end = WordAt(w0, w1, w2, w3, byteCount - 8);
+        const uint64_t high = end & ~kLastByte;
+        const uint8_t lastBits = static_cast<uint8_t>(end >> 56);
+        uint8_t* p = RowAt(s, g.top + r * g.moduleHeight) + firstByte;
+        if (byteCount <= 16) {
+            // The first eight bytes and the last eight, overlapping.
+            for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
+                const uint64_t tail = high | uint64_t{Merge(p[lastAt], lastBits, lastMask)} << 56;
+                std::memcpy(p, &w0, 8);
+                std::memcpy(p + byteCount - 8, &tail, 8);
+            }
+            continue;
+        }
+#ifdef KVCODEONE_PAINT_SSE2
+        // The first sixteen bytes and the last sixteen.
+        const __m128i low = _mm_set_epi64x(static_cast<int64_t>(w1), static_cast<int64_t>(w0));
+        const uint64_t highLow = WordAt(w0, w1, w2, w3, byteCount - 16);
+        for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
+            const uint64_t tail = high | uint64_t{Merge(p[lastAt], lastBits, lastMask)} << 56;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16),
+                             _mm_set_epi64x(static_cast<int64_t>(tail), static_cast<int64_t>(highLow)));
+        }
+#endif
+    }
+}
+#endif
+
 // One module row at 1 or 4 bpp into bytes: groups of up to four modules
 // appended at once from their patterns.
 template <bool lsbFirst>
@@ -774,10 +865,23 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     const bool mergeFirst = firstMask != 0xFF, mergeLast = lastMask != 0xFF;
     const int64_t copyFrom = mergeFirst ? 1 : 0, copyTo = mergeLast ? byteCount - 1 : byteCount;
 
+    const uint64_t fore8 = 0x0101010101010101u * foreByte;
+    const uint64_t back8 = 0x0101010101010101u * backByte;
+    const uint64_t base = transparent ? 0 : back8;
+    const uint64_t flip = transparent ? ~uint64_t{0} : fore8 ^ back8;
+    const int64_t moduleBits = g.moduleWidth * bpp;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (!transparent && moduleBits == kOctetModuleBits && lead == 0 && g.columns <= 8 * kShortRowOctets &&
+        byteCount >= 8 && byteCount <= kShortRowBytes) {
+        PaintShortRows<lsbFirst>(s, g, map, kOctetPatterns.bits[lsbFirst ? 1 : 0], base, flip, firstByte,
+                                 byteCount, lastMask);
+        return;
+    }
+#endif
+
     // Up to four modules per append: the bits of each combination of their
     // cells (at most 16 words, made once per call), the first module where
     // the order puts the first pixel.
-    const int64_t moduleBits = g.moduleWidth * bpp;
     const int32_t group = 4 * moduleBits <= 56 ? 4 : 2 * moduleBits <= 56 ? 2 : 1;
     uint64_t groupPattern[16] = {};
     uint64_t singlePattern[2] = {0, 0};
@@ -811,10 +915,6 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
         octets = octetPattern;
     }
 #endif
-    const uint64_t fore8 = 0x0101010101010101u * foreByte;
-    const uint64_t back8 = 0x0101010101010101u * backByte;
-    const uint64_t base = transparent ? 0 : back8;
-    const uint64_t flip = transparent ? ~uint64_t{0} : fore8 ^ back8;
     alignas(16) uint8_t composed[kBitRowBytes + 16];
     // The edge bytes' masks within the eight bytes at either end of a row
     // (byteCount >= 8), made once per call.
