@@ -74,6 +74,36 @@ constexpr ProductRows<26> kRows26(kGenerator26);
 constexpr ProductRows<44> kRows44(kGenerator44);
 constexpr ProductRows<70> kRows70(kGenerator70);
 
+template <int32_t A>
+constexpr uint64_t CellOf(const ProductRows<A>& t, int32_t f, int32_t m) {
+    return m < A ? (t.rows[f][m / 8] >> (8 * (m % 8))) & 0xFFu : 0;
+}
+
+// Two steps at once, for a single block, whose steps otherwise wait on each
+// other's table loads. With u0 = d0 XOR R_0 and u1 = d1 XOR R_1, both read
+// before either step, the second feedback is u1 XOR u0 * G[0], so the
+// register moves two cells and takes Pair[u0] XOR Row[u1], where Pair[u] is
+// Row[u] moved one cell towards R_0 XOR Row[u * G[0]]. The two loads wait on
+// the register only. Laid out as the product rows.
+template <int32_t A>
+struct PairRows {
+    alignas(32) uint64_t rows[256][ProductRows<A>::kWords];
+
+    constexpr explicit PairRows(const ProductRows<A>& t) : rows() {
+        for (int32_t u = 0; u < 256; ++u) {
+            const int32_t second = static_cast<int32_t>(CellOf(t, u, 0));  // u * G[0]
+            for (int32_t m = 0; m < A; ++m)
+                rows[u][m / 8] |= (CellOf(t, u, m + 1) ^ CellOf(t, second, m)) << (8 * (m % 8));
+        }
+    }
+};
+
+constexpr PairRows<10> kPairs10(kRows10);
+constexpr PairRows<16> kPairs16(kRows16);
+constexpr PairRows<26> kPairs26(kRows26);
+constexpr PairRows<44> kPairs44(kRows44);
+constexpr PairRows<70> kPairs70(kRows70);
+
 // One step of the register in words: every word one cell down, the first
 // cell of the next word into its last, one row XORed in. Written out word by
 // word (the words stay in registers at -O2 as at -O3).
@@ -133,6 +163,29 @@ inline void StepSse2(const ProductRows<A>& t, uint32_t codeword, Sse2Register& g
     if constexpr (kLanes > 4) g.r4 = _mm_xor_si128(_mm_srli_si128(g.r4, 1), _mm_load_si128(row + 4));
 }
 
+inline __m128i ShiftLaneTwo(__m128i lane, __m128i next) {
+    return _mm_or_si128(_mm_srli_si128(lane, 2), _mm_slli_si128(next, 14));
+}
+
+// Two data codewords of one block (see PairRows).
+template <int32_t A>
+inline void StepPairSse2(const ProductRows<A>& t, const PairRows<A>& pairs, uint32_t d0, uint32_t d1,
+                         Sse2Register& g) {
+    constexpr int32_t kLanes = ProductRows<A>::kLanes;
+    const uint32_t u0 = (d0 ^ g.head) & 0xFF, u1 = (d1 ^ (g.head >> 8)) & 0xFF;
+    const __m128i* p = reinterpret_cast<const __m128i*>(pairs.rows[u0]);
+    const __m128i* q = reinterpret_cast<const __m128i*>(t.rows[u1]);
+    const uint32_t cells45 = static_cast<uint32_t>(_mm_extract_epi16(g.r0, 2));
+    g.head = ((g.head >> 16) | (cells45 << 16)) ^ static_cast<uint32_t>(pairs.rows[u0][0]) ^
+             static_cast<uint32_t>(t.rows[u1][0]);
+    const auto row = [&](int32_t lane) { return _mm_xor_si128(_mm_load_si128(p + lane), _mm_load_si128(q + lane)); };
+    g.r0 = _mm_xor_si128(ShiftLaneTwo(g.r0, g.r1), row(0));
+    if constexpr (kLanes > 1) g.r1 = _mm_xor_si128(ShiftLaneTwo(g.r1, g.r2), row(1));
+    if constexpr (kLanes > 2) g.r2 = _mm_xor_si128(ShiftLaneTwo(g.r2, g.r3), row(2));
+    if constexpr (kLanes > 3) g.r3 = _mm_xor_si128(ShiftLaneTwo(g.r3, g.r4), row(3));
+    if constexpr (kLanes > 4) g.r4 = _mm_xor_si128(_mm_srli_si128(g.r4, 2), row(4));
+}
+
 template <int32_t A>
 inline void StoreChecks(const Sse2Register& g, int32_t step, uint8_t* check) {
     constexpr int32_t kLanes = ProductRows<A>::kLanes;
@@ -147,10 +200,16 @@ inline void StoreChecks(const Sse2Register& g, int32_t step, uint8_t* check) {
 }
 
 template <int32_t A>
-void EncodeBlockSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n, int32_t step, uint8_t* check) {
+void EncodeBlockSse2(const ProductRows<A>& t, const PairRows<A>& pairs, const uint8_t* data, int32_t n,
+                     int32_t step, uint8_t* check) {
     Sse2Register g;
     ClearRegister(g);
-    for (int32_t j = 0; j < n; ++j) StepSse2(t, data[static_cast<ptrdiff_t>(j) * step], g);
+    int32_t j = 0;
+    for (; j + 2 <= n; j += 2) {
+        const uint8_t* d = data + static_cast<ptrdiff_t>(j) * step;
+        StepPairSse2(t, pairs, d[0], d[step], g);
+    }
+    if (j < n) StepSse2(t, data[static_cast<ptrdiff_t>(j) * step], g);
     StoreChecks<A>(g, step, check);
 }
 
@@ -177,7 +236,8 @@ void EncodeBlockPairSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n
 enum class Form { kWidest, kSixteenBytes, kWords };
 
 template <int32_t A>
-void EncodeBlocks(const ProductRows<A>& t, const VersionInfo& v, uint8_t* buffer, Form form) {
+void EncodeBlocks(const ProductRows<A>& t, const PairRows<A>& pairs, const VersionInfo& v, uint8_t* buffer,
+                  Form form) {
     if (form == Form::kWidest && WideRegistersUsable() &&
         EncodeBlocksWide(reinterpret_cast<const uint8_t*>(t.rows), static_cast<int32_t>(sizeof t.rows[0]), A,
                          v.blocks, v.dataPerBlock, v.dataCapacity, buffer))
@@ -192,12 +252,13 @@ void EncodeBlocks(const ProductRows<A>& t, const VersionInfo& v, uint8_t* buffer
                 EncodeBlockPairSse2(t, data, v.dataPerBlock, v.blocks, check);
                 ++i;
             } else {
-                EncodeBlockSse2(t, data, v.dataPerBlock, v.blocks, check);
+                EncodeBlockSse2(t, pairs, data, v.dataPerBlock, v.blocks, check);
             }
             continue;
         }
 #endif
         static_cast<void>(portable);
+        static_cast<void>(pairs);
         EncodeBlockWords(t, data, v.dataPerBlock, v.blocks, check);
     }
 }
@@ -206,11 +267,11 @@ void EncodeCheckBlocks(uint8_t* buffer, int32_t checkCase, Form form) {
     if (checkCase < 1 || checkCase > kLastVersion - kFirstVersion + 1) return;
     const VersionInfo& v = VersionTable[checkCase + kFirstVersion - 1];
     switch (v.checkPerBlock) {
-        case 10: EncodeBlocks(kRows10, v, buffer, form); break;
-        case 16: EncodeBlocks(kRows16, v, buffer, form); break;
-        case 26: EncodeBlocks(kRows26, v, buffer, form); break;
-        case 44: EncodeBlocks(kRows44, v, buffer, form); break;
-        case 70: EncodeBlocks(kRows70, v, buffer, form); break;
+        case 10: EncodeBlocks(kRows10, kPairs10, v, buffer, form); break;
+        case 16: EncodeBlocks(kRows16, kPairs16, v, buffer, form); break;
+        case 26: EncodeBlocks(kRows26, kPairs26, v, buffer, form); break;
+        case 44: EncodeBlocks(kRows44, kPairs44, v, buffer, form); break;
+        case 70: EncodeBlocks(kRows70, kPairs70, v, buffer, form); break;
         default: break;
     }
 }
