@@ -741,7 +741,7 @@ void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, const u
     const int64_t lastAt = byteCount - 1;
     const int32_t stride = s.stride;
     const int64_t height = g.moduleHeight;
-    constexpr uint64_t kLastByte = uint64_t{0xFF} << 56;
+    const uint8_t keepOld = static_cast<uint8_t>(~lastMask);
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const uint8_t* cells = CellsOf(map, r);
         // Each in a register of its own: no array on the stack to clear.
@@ -766,30 +766,31 @@ void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, const u
         w1 = base ^ (flip & w1);
         w2 = base ^ (flip & w2);
         w3 = base ^ (flip & w3);
-        // The row's last eight bytes, their last byte merged in each pixel
-        // row (read before either store).
-        const uint64_t end = WordAt(w0, w1, w2, w3, byteCount - 8);
-        const uint64_t high = end & ~kLastByte;
-        const uint8_t lastBits = static_cast<uint8_t>(end >> 56);
+        // Each pixel row takes the composed bytes whole, then its last byte
+        // merged where the row ends inside it (read before the stores).
+        const uint64_t high = WordAt(w0, w1, w2, w3, byteCount - 8);
+        const uint8_t lastBits = static_cast<uint8_t>((high >> 56) & lastMask);
         uint8_t* p = RowAt(s, g.top + r * g.moduleHeight) + firstByte;
         if (byteCount <= 16) {
             // The first eight bytes and the last eight, overlapping.
             for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
-                const uint64_t tail = high | uint64_t{Merge(p[lastAt], lastBits, lastMask)} << 56;
+                const uint8_t last = static_cast<uint8_t>((p[lastAt] & keepOld) | lastBits);
                 std::memcpy(p, &w0, 8);
-                std::memcpy(p + byteCount - 8, &tail, 8);
+                std::memcpy(p + byteCount - 8, &high, 8);
+                p[lastAt] = last;
             }
             continue;
         }
 #ifdef KVCODEONE_PAINT_SSE2
         // The first sixteen bytes and the last sixteen.
         const __m128i low = _mm_set_epi64x(static_cast<int64_t>(w1), static_cast<int64_t>(w0));
-        const uint64_t highLow = WordAt(w0, w1, w2, w3, byteCount - 16);
+        const __m128i tail =
+            _mm_set_epi64x(static_cast<int64_t>(high), static_cast<int64_t>(WordAt(w0, w1, w2, w3, byteCount - 16)));
         for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
-            const uint64_t tail = high | uint64_t{Merge(p[lastAt], lastBits, lastMask)} << 56;
+            const uint8_t last = static_cast<uint8_t>((p[lastAt] & keepOld) | lastBits);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16),
-                             _mm_set_epi64x(static_cast<int64_t>(tail), static_cast<int64_t>(highLow)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16), tail);
+            p[lastAt] = last;
         }
 #endif
     }
