@@ -928,15 +928,18 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
 #endif
     } edges;
     // The masks of the first and the last n bytes of a row: all kept but
-    // the edge bytes, which keep their masks (both in the first n bytes of
-    // a row of exactly n).
+    // the edge bytes, which keep their masks (both edges in both masks of a
+    // row of exactly n, whose two stores cover the same bytes).
     uint8_t lowMask[16], highMask[16];
     const auto edgeMasks = [&](int32_t n) {
         std::memset(lowMask, 0xFF, 16);
         std::memset(highMask, 0xFF, 16);
         lowMask[0] = firstMask;
         highMask[n - 1] = lastMask;
-        if (byteCount == n) lowMask[n - 1] = lastMask;
+        if (byteCount == n) {
+            lowMask[n - 1] = lastMask;
+            highMask[0] = firstMask;
+        }
     };
     if (byteCount >= 8) {
         edgeMasks(8);

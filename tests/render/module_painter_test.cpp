@@ -188,12 +188,14 @@ TEST(ModulePainter, GaplessRowsPaintLikeTheReference) {
                     ASSERT_TRUE(PaintsAlike({version, f, bottomUp, 0, 0, size, false, 0, 0}, rng));
 }
 
-// Narrow rows at 1 and 4 bpp, modules of 1 to 4 pixels at every offset:
-// every row length from one byte to a few words, and so every way the edge
-// bytes fall within the words at either end.
+// Narrow rows at 1 and 4 bpp, modules of 1 to 4 pixels at every offset, in
+// every version: every row length from one byte to a few words, and so every
+// way the edge bytes fall within the words at either end (version E at two
+// pixels and an offset of 5 is a row of exactly 16 bytes that starts inside
+// its first byte).
 TEST(ModulePainter, NarrowBitRowsPaintLikeTheReference) {
     std::mt19937 rng(17);
-    for (int32_t version = kFirstVersion; version <= kFirstVersion + 2; ++version)
+    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version)
         for (const Format& f : kFormats) {
             if (f.bpp != 1 && f.bpp != 4) continue;
             for (int32_t size = 1; size <= 4; ++size)
