@@ -128,10 +128,11 @@ void EncodeBlockWords(const ProductRows<A>& t, const uint8_t* data, int32_t n, i
 }
 
 #ifdef KVCODEONE_RS_SSE2
-// Lane l of the register shifted one cell towards R_0, taking the first cell
-// of lane l + 1 into its last.
+// Lane l of the register shifted `cells` cells towards R_0, taking the first
+// cells of lane l + 1 into its last.
+template <int32_t cells>
 inline __m128i ShiftLane(__m128i lane, __m128i next) {
-    return _mm_or_si128(_mm_srli_si128(lane, 1), _mm_slli_si128(next, 15));
+    return _mm_or_si128(_mm_srli_si128(lane, cells), _mm_slli_si128(next, 16 - cells));
 }
 
 // The register of one block in up to five SSE2 registers (70 cells), cells
@@ -148,42 +149,38 @@ inline void ClearRegister(Sse2Register& g) {
     g.head = 0;
 }
 
+// The register moved `cells` cells towards R_0, lane k taking row(k).
+template <int32_t kLanes, int32_t cells, typename Row>
+inline void MoveAndAdd(Sse2Register& g, const Row& row) {
+    static_assert(kLanes >= 1 && kLanes <= 5);
+    g.r0 = _mm_xor_si128(ShiftLane<cells>(g.r0, g.r1), row(0));
+    if constexpr (kLanes > 1) g.r1 = _mm_xor_si128(ShiftLane<cells>(g.r1, g.r2), row(1));
+    if constexpr (kLanes > 2) g.r2 = _mm_xor_si128(ShiftLane<cells>(g.r2, g.r3), row(2));
+    if constexpr (kLanes > 3) g.r3 = _mm_xor_si128(ShiftLane<cells>(g.r3, g.r4), row(3));
+    if constexpr (kLanes > 4) g.r4 = _mm_xor_si128(_mm_srli_si128(g.r4, cells), row(4));
+}
+
 template <int32_t A>
 inline void StepSse2(const ProductRows<A>& t, uint32_t codeword, Sse2Register& g) {
-    constexpr int32_t kLanes = ProductRows<A>::kLanes;
-    static_assert(kLanes >= 1 && kLanes <= 5);
     const uint32_t f = (codeword ^ g.head) & 0xFF;
     const __m128i* row = reinterpret_cast<const __m128i*>(t.rows[f]);
     const uint32_t cell4 = static_cast<uint32_t>(_mm_extract_epi16(g.r0, 2)) & 0xFF;
     g.head = ((g.head >> 8) | (cell4 << 24)) ^ static_cast<uint32_t>(t.rows[f][0]);
-    g.r0 = _mm_xor_si128(ShiftLane(g.r0, g.r1), _mm_load_si128(row));
-    if constexpr (kLanes > 1) g.r1 = _mm_xor_si128(ShiftLane(g.r1, g.r2), _mm_load_si128(row + 1));
-    if constexpr (kLanes > 2) g.r2 = _mm_xor_si128(ShiftLane(g.r2, g.r3), _mm_load_si128(row + 2));
-    if constexpr (kLanes > 3) g.r3 = _mm_xor_si128(ShiftLane(g.r3, g.r4), _mm_load_si128(row + 3));
-    if constexpr (kLanes > 4) g.r4 = _mm_xor_si128(_mm_srli_si128(g.r4, 1), _mm_load_si128(row + 4));
-}
-
-inline __m128i ShiftLaneTwo(__m128i lane, __m128i next) {
-    return _mm_or_si128(_mm_srli_si128(lane, 2), _mm_slli_si128(next, 14));
+    MoveAndAdd<ProductRows<A>::kLanes, 1>(g, [&](int32_t lane) { return _mm_load_si128(row + lane); });
 }
 
 // Two data codewords of one block (see PairRows).
 template <int32_t A>
 inline void StepPairSse2(const ProductRows<A>& t, const PairRows<A>& pairs, uint32_t d0, uint32_t d1,
                          Sse2Register& g) {
-    constexpr int32_t kLanes = ProductRows<A>::kLanes;
     const uint32_t u0 = (d0 ^ g.head) & 0xFF, u1 = (d1 ^ (g.head >> 8)) & 0xFF;
     const __m128i* p = reinterpret_cast<const __m128i*>(pairs.rows[u0]);
     const __m128i* q = reinterpret_cast<const __m128i*>(t.rows[u1]);
     const uint32_t cells45 = static_cast<uint32_t>(_mm_extract_epi16(g.r0, 2));
     g.head = ((g.head >> 16) | (cells45 << 16)) ^ static_cast<uint32_t>(pairs.rows[u0][0]) ^
              static_cast<uint32_t>(t.rows[u1][0]);
-    const auto row = [&](int32_t lane) { return _mm_xor_si128(_mm_load_si128(p + lane), _mm_load_si128(q + lane)); };
-    g.r0 = _mm_xor_si128(ShiftLaneTwo(g.r0, g.r1), row(0));
-    if constexpr (kLanes > 1) g.r1 = _mm_xor_si128(ShiftLaneTwo(g.r1, g.r2), row(1));
-    if constexpr (kLanes > 2) g.r2 = _mm_xor_si128(ShiftLaneTwo(g.r2, g.r3), row(2));
-    if constexpr (kLanes > 3) g.r3 = _mm_xor_si128(ShiftLaneTwo(g.r3, g.r4), row(3));
-    if constexpr (kLanes > 4) g.r4 = _mm_xor_si128(_mm_srli_si128(g.r4, 2), row(4));
+    MoveAndAdd<ProductRows<A>::kLanes, 2>(
+        g, [&](int32_t lane) { return _mm_xor_si128(_mm_load_si128(p + lane), _mm_load_si128(q + lane)); });
 }
 
 template <int32_t A>
