@@ -230,6 +230,145 @@ constexpr SpotList SpotsOf(int32_t version) {
     }
 }
 
+// The map rows of codewords as the 32-byte kernel builds them, made at
+// compile time from the grid walk: a row pair holds consecutive codewords,
+// the upper row their high nibbles and the lower row their low ones, so a
+// row is its first codeword, its nibble and where its half of the symbol
+// puts each cell (the halves of A and B skip their bars in other columns).
+// Rows of the fixed patterns alone have no first codeword.
+template <int32_t version>
+struct CodewordRows {
+    static constexpr int32_t kColumns = VersionTable[version].columns + 2 * kQuiet;
+    static constexpr int32_t kRows = VersionTable[version].rows;
+    CellParts parts[2];                 // the upper half's, the lower half's
+    std::array<int16_t, kRows> first{};  // -1: no codewords
+    std::array<uint8_t, kRows> half{};
+    std::array<uint8_t, kRows> nibble{};
+    int32_t reach = 0;  // codewords a row reads from its first on
+    bool valid = true;
+};
+
+// The most codewords a row of them reads.
+constexpr int32_t kCodewordTail = 64;
+static_assert((kMapColumns + 31) / 32 <= kCellParts, "the parts cover the widest row");
+
+template <int32_t version>
+constexpr CodewordRows<version> MakeCodewordRows() {
+    using Rows = CodewordRows<version>;
+    constexpr int32_t columns = Rows::kColumns, rows = Rows::kRows;
+    Rows t;
+    const VersionInfo& v = VersionTable[version];
+    // Each cell's codeword (from its row's first; -1 for none) and its place
+    // in the nibble.
+    std::array<int16_t, static_cast<size_t>(rows) * columns> word{};
+    std::array<uint8_t, static_cast<size_t>(rows) * columns> place{};
+    for (auto& w : word) w = -1;
+    for (auto& f : t.first) f = -1;
+    const auto mark = [&](int32_t position, const int32_t (&cols)[4], int32_t row, uint8_t nibble) {
+        if (row < 0 || row >= rows) {
+            t.valid = false;
+            return;
+        }
+        if (t.first[row] < 0) {
+            t.first[row] = static_cast<int16_t>(position);
+            t.nibble[row] = nibble;
+        } else if (t.nibble[row] != nibble) {
+            t.valid = false;
+        }
+        for (int32_t j = 0; j < 4; ++j) {
+            const int32_t at = row * columns + kQuiet + cols[j];
+            word[static_cast<size_t>(at)] = static_cast<int16_t>(position - t.first[row]);
+            place[static_cast<size_t>(at)] = static_cast<uint8_t>(j);
+        }
+    };
+    PlaceCodewordColumns(version, [&](int32_t position, const int32_t (&upper)[4], int32_t upperRow,
+                                      const int32_t (&lower)[4], int32_t lowerRow) {
+        mark(position, upper, upperRow, 0);
+        mark(position, lower, lowerRow, 1);
+    });
+    const auto& fixed = kFixedCells<version>.cells;
+    for (int32_t h = 0; h < 2; ++h) {
+        // The half's first row of codewords describes it; every other one
+        // must place its cells alike.
+        int32_t model = -1;
+        for (int32_t r = 0; r < rows; ++r) {
+            t.half[r] = static_cast<uint8_t>(r >= v.halfRows ? 1 : 0);
+            if (t.half[r] != h || t.first[r] < 0) continue;
+            if (model < 0) model = r;
+            for (int32_t c = 0; c < columns; ++c) {
+                const size_t at = static_cast<size_t>(r * columns + c), in = static_cast<size_t>(model * columns + c);
+                if (word[at] != word[in] || place[at] != place[in] || (word[at] >= 0 && fixed[at] != 0))
+                    t.valid = false;
+            }
+        }
+        CellParts& parts = t.parts[h];
+        parts.count = (columns + 31) / 32;
+        if (model < 0 || columns < 32 || parts.count > kCellParts) {
+            t.valid = false;
+            continue;
+        }
+        for (int32_t p = 0; p < parts.count; ++p) {
+            parts.at[p] = 32 * p + 32 <= columns ? 32 * p : columns - 32;
+            for (int32_t half = 0; half < 2; ++half) {
+                const int32_t begin = model * columns + parts.at[p] + 16 * half;
+                int32_t from = -1;
+                for (int32_t i = 0; i < 16; ++i) {
+                    const int32_t w = word[static_cast<size_t>(begin + i)];
+                    if (w >= 0 && (from < 0 || w < from)) from = w;
+                }
+                if (from < 0) from = 0;
+                parts.from[p][half] = from;
+                if (from + 16 > t.reach) t.reach = from + 16;
+                for (int32_t i = 0; i < 16; ++i) {
+                    const int32_t w = word[static_cast<size_t>(begin + i)];
+                    if (w < 0) continue;
+                    if (w - from > 15) t.valid = false;
+                    const uint8_t at = static_cast<uint8_t>(16 * half + i);
+                    parts.index[p][at] = static_cast<uint8_t>(w - from);
+                    parts.mask[0][p][at] = static_cast<uint8_t>(0x80u >> place[static_cast<size_t>(begin + i)]);
+                    parts.mask[1][p][at] = static_cast<uint8_t>(0x08u >> place[static_cast<size_t>(begin + i)]);
+                }
+            }
+        }
+    }
+    if (t.reach > kCodewordTail) t.valid = false;
+    return t;
+}
+
+// Versions C to H: A and B are narrower than one part.
+template <int32_t version>
+inline constexpr CodewordRows<version> kCodewordRows = MakeCodewordRows<version>();
+
+static_assert(kCodewordRows<5>.valid && kCodewordRows<6>.valid && kCodewordRows<7>.valid &&
+                  kCodewordRows<8>.valid && kCodewordRows<9>.valid && kCodewordRows<10>.valid,
+              "each half's rows of codewords place their cells alike, on light fixed cells");
+
+struct CodewordRowList {
+    const CellParts* parts;
+    const int16_t* first;
+    const uint8_t* half;
+    const uint8_t* nibble;
+    int32_t reach;
+};
+
+template <int32_t version>
+constexpr CodewordRowList RowListOf() {
+    return {kCodewordRows<version>.parts, kCodewordRows<version>.first.data(), kCodewordRows<version>.half.data(),
+            kCodewordRows<version>.nibble.data(), kCodewordRows<version>.reach};
+}
+
+CodewordRowList CodewordRowsOf(int32_t version) {
+    switch (version) {
+        case 5: return RowListOf<5>();
+        case 6: return RowListOf<6>();
+        case 7: return RowListOf<7>();
+        case 8: return RowListOf<8>();
+        case 9: return RowListOf<9>();
+        case 10: return RowListOf<10>();
+        default: return {nullptr, nullptr, nullptr, nullptr, 0};
+    }
+}
+
 // The map bytes from a spot on for each gap, bar cells and nibble: the
 // nibble's cells (most significant bit to the left) where they go, and
 // across a bar the bar's two cells between them. Written whole, they need
@@ -304,6 +443,34 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
         const uint32_t codeword = codewords[spot.position];
         PutNibble(map.cells + spot.upper, codeword >> 4, spot.gaps & 15u, spot.bars & 3u);
         PutNibble(map.cells + spot.lower, codeword & 15u, spot.gaps >> 4, spot.bars >> 2);
+    }
+}
+
+// The same map with the 32-byte kernel, a row at a time (versions C to H).
+void BuildModuleMapWide(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
+    const CodewordRowList list = CodewordRowsOf(version);
+    map.columns = v.columns + 2 * kQuiet;
+    map.rows = v.rows;
+    std::memset(map.cells + map.rows * map.columns, 0, kShuffleSlack);
+    const uint8_t* fixed = FixedCellsOf(version);
+    const int32_t total = TotalCodewords(v);
+    alignas(16) uint8_t tail[kCodewordTail];
+    for (int32_t r = 0; r < map.rows; ++r, fixed += map.columns) {
+        uint8_t* row = map.Row(r);
+        const int32_t first = list.first[r];
+        if (first < 0) {
+            std::memcpy(row, fixed, static_cast<size_t>(map.columns));
+            continue;
+        }
+        const uint8_t* words = codewords + first;
+        // The last rows' reads copied out first, so that none passes the
+        // codewords.
+        if (first + list.reach > total) {
+            std::memset(tail, 0, sizeof tail);
+            std::memcpy(tail, words, static_cast<size_t>(total - first));
+            words = tail;
+        }
+        ExpandCodewordRowWide(row, fixed, words, list.parts[list.half[r]], list.nibble[r]);
     }
 }
 
@@ -1076,13 +1243,16 @@ void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t vers
         return;
     }
 
+    const bool wide = stores == PaintStores::kWidest && WideStoresUsable();
     ModuleMap map;
-    BuildModuleMap(map, v, version, codewords);
+    if (wide && CodewordRowsOf(version).parts != nullptr)
+        BuildModuleMapWide(map, v, version, codewords);
+    else
+        BuildModuleMap(map, v, version, codewords);
     if (bits)
         PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
     else
-        PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent,
-                   stores == PaintStores::kWidest && WideStoresUsable());
+        PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, wide);
 
     // The rectangle of the symbol proper, as the layout leaves it.
     paint.rectLeft = static_cast<uint32_t>(g.left + kQuiet * g.moduleWidth);

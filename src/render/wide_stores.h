@@ -29,6 +29,22 @@ struct ShufflePlan {
 // The plan for modules of moduleBytes (2 .. 32) bytes; false for others.
 bool MakeShufflePlan(int32_t moduleBytes, ShufflePlan& plan);
 
+// Where each cell of a map row of codewords comes from, in parts of 32
+// cells: part p covers the row's cells at[p] to at[p] + 31 (the last part
+// overlapping the one before), and each of its halves of 16 reads the 16
+// codewords from[p][h] on (counted from the row's first codeword). Cell i
+// of the part is the bit mask[n][p][i] of codeword from + index[p][i], for
+// the row's nibble n (0 the upper, 1 the lower); a zero mask leaves the cell
+// to the fixed patterns.
+constexpr int32_t kCellParts = 5;  // the widest row, H's 138 cells
+struct CellParts {
+    int32_t count = 0;
+    int32_t at[kCellParts] = {};
+    int32_t from[kCellParts][2] = {};
+    alignas(32) uint8_t index[kCellParts][32] = {};
+    alignas(32) uint8_t mask[2][kCellParts][32] = {};
+};
+
 // True when the 32-byte kernels are built in and the processor runs them.
 bool WideStoresUsable();
 
@@ -42,6 +58,14 @@ GroupComposer WideGroupComposer(int32_t stores);
 // Only where WideStoresUsable.
 void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
                          const ShufflePlan& plan, uint8_t fore, uint8_t back);
+
+// One map row of codewords: the cells of the codewords from `codewords` on
+// (the row's first; every half's 16 readable) as parts says, over the fixed
+// row's cells, which are light wherever a codeword's cell stands. Writes the
+// row's cells, parts.at[count - 1] + 32 of them. Only where
+// WideStoresUsable.
+void ExpandCodewordRowWide(uint8_t* row, const uint8_t* fixed, const uint8_t* codewords, const CellParts& parts,
+                           int32_t nibble);
 
 // n >= 32 bytes from s to d (not overlapping) in 32-byte stores.
 void CopyWide(uint8_t* d, const uint8_t* s, int64_t n);
