@@ -136,12 +136,23 @@ inline __m128i ShiftLane(__m128i lane, __m128i next) {
 }
 
 // The register of one block in up to five SSE2 registers (70 cells), cells
-// 0 to 3 also in a general register, kept by the same step: the next
-// feedback then never waits for a move out of the vector unit.
+// 0 to 7 also in a general register, kept by the same step: the next
+// feedback then never waits for a move out of the vector unit, as the cells
+// a step moves in from there reach the feedback's cells only steps later.
 struct Sse2Register {
     __m128i r0, r1, r2, r3, r4;
-    uint32_t head;
+    uint64_t head;
 };
+
+// Cells 0 to 7 of a row.
+template <int32_t A>
+inline uint64_t HeadOf(const ProductRows<A>& t, uint32_t f) {
+    return t.rows[f][0];
+}
+template <int32_t A>
+inline uint64_t HeadOf(const PairRows<A>& t, uint32_t f) {
+    return t.rows[f][0];
+}
 
 inline void ClearRegister(Sse2Register& g) {
     const __m128i zero = _mm_setzero_si128();
@@ -162,10 +173,10 @@ inline void MoveAndAdd(Sse2Register& g, const Row& row) {
 
 template <int32_t A>
 inline void StepSse2(const ProductRows<A>& t, uint32_t codeword, Sse2Register& g) {
-    const uint32_t f = (codeword ^ g.head) & 0xFF;
+    const uint32_t f = static_cast<uint32_t>(codeword ^ g.head) & 0xFF;
     const __m128i* row = reinterpret_cast<const __m128i*>(t.rows[f]);
-    const uint32_t cell4 = static_cast<uint32_t>(_mm_extract_epi16(g.r0, 2)) & 0xFF;
-    g.head = ((g.head >> 8) | (cell4 << 24)) ^ static_cast<uint32_t>(t.rows[f][0]);
+    const uint64_t cell8 = static_cast<uint64_t>(_mm_extract_epi16(g.r0, 4)) & 0xFF;
+    g.head = ((g.head >> 8) | (cell8 << 56)) ^ HeadOf(t, f);
     MoveAndAdd<ProductRows<A>::kLanes, 1>(g, [&](int32_t lane) { return _mm_load_si128(row + lane); });
 }
 
@@ -173,12 +184,12 @@ inline void StepSse2(const ProductRows<A>& t, uint32_t codeword, Sse2Register& g
 template <int32_t A>
 inline void StepPairSse2(const ProductRows<A>& t, const PairRows<A>& pairs, uint32_t d0, uint32_t d1,
                          Sse2Register& g) {
-    const uint32_t u0 = (d0 ^ g.head) & 0xFF, u1 = (d1 ^ (g.head >> 8)) & 0xFF;
+    const uint32_t u0 = static_cast<uint32_t>(d0 ^ g.head) & 0xFF;
+    const uint32_t u1 = static_cast<uint32_t>(d1 ^ (g.head >> 8)) & 0xFF;
     const __m128i* p = reinterpret_cast<const __m128i*>(pairs.rows[u0]);
     const __m128i* q = reinterpret_cast<const __m128i*>(t.rows[u1]);
-    const uint32_t cells45 = static_cast<uint32_t>(_mm_extract_epi16(g.r0, 2));
-    g.head = ((g.head >> 16) | (cells45 << 16)) ^ static_cast<uint32_t>(pairs.rows[u0][0]) ^
-             static_cast<uint32_t>(t.rows[u1][0]);
+    const uint64_t cells89 = static_cast<uint64_t>(_mm_extract_epi16(g.r0, 4));
+    g.head = ((g.head >> 16) | (cells89 << 48)) ^ HeadOf(pairs, u0) ^ HeadOf(t, u1);
     MoveAndAdd<ProductRows<A>::kLanes, 2>(
         g, [&](int32_t lane) { return _mm_xor_si128(_mm_load_si128(p + lane), _mm_load_si128(q + lane)); });
 }
@@ -236,8 +247,9 @@ template <int32_t A>
 void EncodeBlocks(const ProductRows<A>& t, const PairRows<A>& pairs, const VersionInfo& v, uint8_t* buffer,
                   Form form) {
     if (form == Form::kWidest && WideRegistersUsable() &&
-        EncodeBlocksWide(reinterpret_cast<const uint8_t*>(t.rows), static_cast<int32_t>(sizeof t.rows[0]), A,
-                         v.blocks, v.dataPerBlock, v.dataCapacity, buffer))
+        EncodeBlocksWide(reinterpret_cast<const uint8_t*>(t.rows), reinterpret_cast<const uint8_t*>(pairs.rows),
+                         static_cast<int32_t>(sizeof t.rows[0]), A, v.blocks, v.dataPerBlock, v.dataCapacity,
+                         buffer))
         return;
     const bool portable = form == Form::kWords;
     for (int32_t i = 0; i < v.blocks; ++i) {

@@ -12,40 +12,71 @@ namespace kvcodeone {
 namespace {
 
 // The register of one block in up to three 32-byte registers (96 cells),
-// cell 0 in the lowest byte of r0; cells 0 to 3 also in a general register,
-// as the 16-byte form keeps them, so that the feedback never waits on a
-// move out of the vector unit. Named, not an array, and every loop over
-// them written out, so that they stay in registers at -O2 as at -O3.
+// cell 0 in the lowest byte of r0; cells 0 to 7 also in a general register,
+// kept by the same steps, so that the feedback never waits on a move out of
+// the vector unit: the cells a step moves in from the vector registers
+// reach the feedback's cells only steps later. Named, not an array, and
+// every loop over them written out, so that they stay in registers at -O2
+// as at -O3.
 struct WideRegister {
     __m256i r0 = _mm256_setzero_si256();
     __m256i r1 = _mm256_setzero_si256();
     __m256i r2 = _mm256_setzero_si256();
-    uint32_t head = 0;
+    uint64_t head = 0;
 };
 
-// A lane shifted one cell towards cell 0, the first cell of the next lane
-// (or zero behind the last) into its last.
+// A lane shifted `cells` cells towards cell 0, the first cells of the next
+// lane (or zeros behind the last) into its last.
+template <int32_t cells>
 inline __m256i ShiftLane(__m256i lane, __m256i next) {
-    return _mm256_alignr_epi8(_mm256_permute2x128_si256(lane, next, 0x21), lane, 1);
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(lane, next, 0x21), lane, cells);
 }
 
 inline __m256i RowLane(const uint8_t* row, int32_t k) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 32 * k));
 }
 
-template <int32_t kLanes>
-inline void Step(const uint8_t* rows, int32_t rowBytes, uint32_t codeword, WideRegister& g) {
+// The register moved `cells` cells towards cell 0, lane k taking row(k).
+template <int32_t kLanes, int32_t cells, typename Row>
+inline void MoveAndAdd(WideRegister& g, const Row& row) {
     static_assert(kLanes >= 1 && kLanes <= 3);
-    const uint32_t f = (codeword ^ g.head) & 0xFF;
-    const uint8_t* row = rows + static_cast<ptrdiff_t>(f) * rowBytes;
-    const uint32_t cell4 = static_cast<uint32_t>(_mm_extract_epi16(_mm256_castsi256_si128(g.r0), 2)) & 0xFF;
-    uint32_t head;
-    std::memcpy(&head, row, 4);
-    g.head = ((g.head >> 8) | (cell4 << 24)) ^ head;
     const __m256i zero = _mm256_setzero_si256();
-    g.r0 = _mm256_xor_si256(ShiftLane(g.r0, kLanes > 1 ? g.r1 : zero), RowLane(row, 0));
-    if constexpr (kLanes > 1) g.r1 = _mm256_xor_si256(ShiftLane(g.r1, kLanes > 2 ? g.r2 : zero), RowLane(row, 1));
-    if constexpr (kLanes > 2) g.r2 = _mm256_xor_si256(ShiftLane(g.r2, zero), RowLane(row, 2));
+    g.r0 = _mm256_xor_si256(ShiftLane<cells>(g.r0, kLanes > 1 ? g.r1 : zero), row(0));
+    if constexpr (kLanes > 1) g.r1 = _mm256_xor_si256(ShiftLane<cells>(g.r1, kLanes > 2 ? g.r2 : zero), row(1));
+    if constexpr (kLanes > 2) g.r2 = _mm256_xor_si256(ShiftLane<cells>(g.r2, zero), row(2));
+}
+
+// Cells 0 to 7 of a row.
+inline uint64_t HeadOf(const uint8_t* row) {
+    uint64_t cells;
+    std::memcpy(&cells, row, 8);
+    return cells;
+}
+
+// Rows of kLanes * 32 bytes: the row's address without a multiplication
+// on the feedback's path.
+template <int32_t kLanes>
+inline const uint8_t* RowOf(const uint8_t* rows, uint64_t f) {
+    return rows + static_cast<ptrdiff_t>(f) * (32 * kLanes);
+}
+
+template <int32_t kLanes>
+inline void Step(const uint8_t* rows, uint32_t codeword, WideRegister& g) {
+    const uint8_t* row = RowOf<kLanes>(rows, (codeword ^ g.head) & 0xFF);
+    const uint64_t cell8 = static_cast<uint64_t>(_mm_extract_epi16(_mm256_castsi256_si128(g.r0), 4)) & 0xFF;
+    g.head = ((g.head >> 8) | (cell8 << 56)) ^ HeadOf(row);
+    MoveAndAdd<kLanes, 1>(g, [&](int32_t k) { return RowLane(row, k); });
+}
+
+// Two data codewords at once, through the rows of pairs (as the 16-byte
+// form does for a single block): half the shifts of two steps.
+template <int32_t kLanes>
+inline void StepPair(const uint8_t* rows, const uint8_t* pairs, uint32_t d0, uint32_t d1, WideRegister& g) {
+    const uint8_t* p = RowOf<kLanes>(pairs, (d0 ^ g.head) & 0xFF);
+    const uint8_t* q = RowOf<kLanes>(rows, (d1 ^ (g.head >> 8)) & 0xFF);
+    const uint64_t cells89 = static_cast<uint64_t>(_mm_extract_epi16(_mm256_castsi256_si128(g.r0), 4));
+    g.head = ((g.head >> 16) | (cells89 << 48)) ^ HeadOf(p) ^ HeadOf(q);
+    MoveAndAdd<kLanes, 2>(g, [&](int32_t k) { return _mm256_xor_si256(RowLane(p, k), RowLane(q, k)); });
 }
 
 template <int32_t kLanes>
@@ -61,27 +92,32 @@ void StoreChecks(const WideRegister& g, int32_t a, int32_t step, uint8_t* check)
 // one for each B: each waits on its own feedback only, so their chains of
 // table loads overlap.
 template <int32_t kLanes, size_t... B>
-void EncodeTogether(const uint8_t* rows, int32_t rowBytes, int32_t a, const uint8_t* data, int32_t n,
-                    int32_t step, uint8_t* check, std::index_sequence<B...>) {
+void EncodeTogether(const uint8_t* rows, const uint8_t* pairs, int32_t a, const uint8_t* data,
+                    int32_t n, int32_t step, uint8_t* check, std::index_sequence<B...>) {
     WideRegister g[sizeof...(B)];
-    for (int32_t j = 0; j < n; ++j) {
+    int32_t j = 0;
+    for (; j + 2 <= n; j += 2) {
         const uint8_t* d = data + static_cast<ptrdiff_t>(j) * step;
-        (Step<kLanes>(rows, rowBytes, d[B], g[B]), ...);
+        (StepPair<kLanes>(rows, pairs, d[B], d[step + static_cast<ptrdiff_t>(B)], g[B]), ...);
+    }
+    if (j < n) {
+        const uint8_t* d = data + static_cast<ptrdiff_t>(j) * step;
+        (Step<kLanes>(rows, d[B], g[B]), ...);
     }
     (StoreChecks<kLanes>(g[B], a, step, check + B), ...);
 }
 
 template <int32_t kLanes>
-void EncodeAll(const uint8_t* rows, int32_t rowBytes, int32_t a, int32_t blocks, int32_t n, int32_t capacity,
-               uint8_t* buffer) {
+void EncodeAll(const uint8_t* rows, const uint8_t* pairs, int32_t a, int32_t blocks, int32_t n,
+               int32_t capacity, uint8_t* buffer) {
     for (int32_t i = 0; i < blocks;) {
         const uint8_t* data = buffer + i;
         uint8_t* check = buffer + capacity + i;
         if (i + 4 <= blocks) {
-            EncodeTogether<kLanes>(rows, rowBytes, a, data, n, blocks, check, std::make_index_sequence<4>{});
+            EncodeTogether<kLanes>(rows, pairs, a, data, n, blocks, check, std::make_index_sequence<4>{});
             i += 4;
         } else {
-            EncodeTogether<kLanes>(rows, rowBytes, a, data, n, blocks, check, std::make_index_sequence<2>{});
+            EncodeTogether<kLanes>(rows, pairs, a, data, n, blocks, check, std::make_index_sequence<2>{});
             i += 2;
         }
     }
@@ -96,13 +132,14 @@ bool WideRegistersUsable() {
     return __builtin_cpu_supports("avx2");
 }
 
-bool EncodeBlocksWide(const uint8_t* rows, int32_t rowBytes, int32_t a, int32_t blocks, int32_t dataPerBlock,
-                      int32_t dataCapacity, uint8_t* buffer) {
-    if (a < 1 || rowBytes % 32 != 0 || rowBytes < a || blocks < 2 || blocks % 2 != 0) return false;
-    switch ((a + 31) / 32) {
-        case 1: EncodeAll<1>(rows, rowBytes, a, blocks, dataPerBlock, dataCapacity, buffer); return true;
-        case 2: EncodeAll<2>(rows, rowBytes, a, blocks, dataPerBlock, dataCapacity, buffer); return true;
-        case 3: EncodeAll<3>(rows, rowBytes, a, blocks, dataPerBlock, dataCapacity, buffer); return true;
+bool EncodeBlocksWide(const uint8_t* rows, const uint8_t* pairs, int32_t rowBytes, int32_t a, int32_t blocks,
+                      int32_t dataPerBlock, int32_t dataCapacity, uint8_t* buffer) {
+    const int32_t lanes = (a + 31) / 32;
+    if (a < 10 || rowBytes != 32 * lanes || blocks < 2 || blocks % 2 != 0) return false;
+    switch (lanes) {
+        case 1: EncodeAll<1>(rows, pairs, a, blocks, dataPerBlock, dataCapacity, buffer); return true;
+        case 2: EncodeAll<2>(rows, pairs, a, blocks, dataPerBlock, dataCapacity, buffer); return true;
+        case 3: EncodeAll<3>(rows, pairs, a, blocks, dataPerBlock, dataCapacity, buffer); return true;
         default: return false;
     }
 }
@@ -114,7 +151,9 @@ bool EncodeBlocksWide(const uint8_t* rows, int32_t rowBytes, int32_t a, int32_t 
 namespace kvcodeone {
 
 bool WideRegistersUsable() { return false; }
-bool EncodeBlocksWide(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*) { return false; }
+bool EncodeBlocksWide(const uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*) {
+    return false;
+}
 
 }  // namespace kvcodeone
 
