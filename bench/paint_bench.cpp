@@ -68,11 +68,14 @@ BENCHMARK(ModuleMapPainter)
     ->ArgNames({"bpp", "transparent"})
     ->Unit(benchmark::kMicrosecond);
 
-// Version A (22 x 20 modules with the quiet zone) at 1 bpp: the painter's
-// fixed cost per call, where a short message's whole call is a microsecond.
-void ModuleMapPainterA(benchmark::State& state) {
+// Versions A (22 x 20 modules with the quiet zone) and D (46 x 44), which
+// 10 and 100 characters take: the painter's fixed cost per call, where a
+// short message's whole call is a microsecond.
+void ModuleMapPainterSmall(benchmark::State& state) {
     const int32_t bpp = static_cast<int32_t>(state.range(0));
-    const int32_t width = VersionTable[3].totalColumns * kModule, height = VersionTable[3].totalRows * kModule;
+    const int32_t version = static_cast<int32_t>(state.range(1));
+    const int32_t width = VersionTable[version].totalColumns * kModule;
+    const int32_t height = VersionTable[version].totalRows * kModule;
     const int32_t stride = (width * bpp + 31) / 32 * 4;
     std::vector<uint8_t> pixels(static_cast<size_t>(stride) * height);
     uint8_t codewords[kvcodeone::kCodewordBufferSize] = {};
@@ -89,12 +92,12 @@ void ModuleMapPainterA(benchmark::State& state) {
         PaintDescription p = paint;
         p.rectWidth = static_cast<uint32_t>(width);
         p.rectHeight = static_cast<uint32_t>(height);
-        kvcodeone::PaintSymbol(p, codewords, 3);
+        kvcodeone::PaintSymbol(p, codewords, version);
         benchmark::DoNotOptimize(pixels.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(ModuleMapPainterA)->Arg(1)->Arg(32)->ArgName("bpp");
+BENCHMARK(ModuleMapPainterSmall)->ArgsProduct({{1, 32}, {3, 6}})->ArgNames({"bpp", "version"});
 
 void ReferencePainter(benchmark::State& state) {
     Setup setup(static_cast<int32_t>(state.range(0)), state.range(1) != 0);
