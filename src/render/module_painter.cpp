@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "src/encode/version_table.h"
 #include "src/render/codeword_grid.h"
@@ -877,6 +878,7 @@ constexpr OctetPatterns kOctetPatterns = MakeOctetPatterns();
 // to D): each module row's bits are put together in four words from the
 // octets' patterns, without a store read back, and written into its pixel
 // rows as two stores, the last byte merged where the row ends inside it.
+// Made for each width, so that every shift and mask is a constant.
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr int32_t kShortRowOctets = 6;
 #ifdef KVCODEONE_PAINT_SSE2
@@ -887,35 +889,48 @@ constexpr int64_t kShortRowBytes = 16;
 
 // Bytes t (0 .. 23) to t + 7 of the row whose bytes are those of the four
 // words (little-endian).
-inline uint64_t WordAt(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3, int64_t t) {
+template <int64_t t>
+inline uint64_t WordAt(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3) {
     const uint64_t a = t < 8 ? w0 : t < 16 ? w1 : w2;
     const uint64_t b = t < 8 ? w1 : t < 16 ? w2 : w3;
-    const int32_t shift = static_cast<int32_t>(8 * (t & 7));
-    return shift == 0 ? a : (a >> shift) | (b << (64 - shift));
+    constexpr int32_t shift = static_cast<int32_t>(8 * (t & 7));
+    if constexpr (shift == 0)
+        return a;
+    else
+        return (a >> shift) | (b << (64 - shift));
 }
 
-template <bool lsbFirst>
-void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, const uint64_t* octets, uint64_t base,
-                    uint64_t flip, int64_t firstByte, int64_t byteCount, uint8_t lastMask) {
+template <bool lsbFirst, int32_t columns>
+void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, uint64_t base, uint64_t flip,
+                    int64_t firstByte, uint8_t lastMask) {
+    constexpr int32_t octetCount = (columns + 7) / 8;
+    constexpr int64_t byteCount = (int64_t{columns} * kOctetModuleBits + 7) / 8;
+    static_assert(octetCount <= kShortRowOctets && byteCount >= 8 && byteCount <= kShortRowBytes);
+    const uint64_t* const octets = kOctetPatterns.bits[lsbFirst ? 1 : 0];
     // The cells of each octet that belong to the row (the first cell in the
     // high bit of the index); those behind it are read and left out.
-    const int32_t octetCount = (g.columns + 7) / 8;
-    uint32_t keep[kShortRowOctets] = {};
-    for (int32_t i = 0; i < octetCount; ++i) {
-        const int32_t cells = g.columns - 8 * i;
-        keep[i] = cells >= 8 ? 0xFFu : (0xFF00u >> cells) & 0xFFu;
-    }
-    const int64_t lastAt = byteCount - 1;
+    constexpr auto keep = [](int32_t i) -> uint32_t {
+        const int32_t cells = columns - 8 * i;
+        return cells >= 8 ? 0xFFu : (0xFF00u >> cells) & 0xFFu;
+    };
     const int32_t stride = s.stride;
     const int64_t height = g.moduleHeight;
     const uint8_t keepOld = static_cast<uint8_t>(~lastMask);
+    uint8_t* p = RowAt(s, g.top) + firstByte;
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const uint8_t* cells = CellsOf(map, r);
-        // Each in a register of its own: no array on the stack to clear.
-        const auto octet = [&](int32_t i) -> uint64_t {
-            return i < octetCount ? octets[CellOctet(cells + 8 * i) & keep[i]] : 0;
+        const auto octet = [&](auto i) -> uint64_t {
+            if constexpr (decltype(i)::value < octetCount)
+                return octets[CellOctet(cells + 8 * decltype(i)::value) & keep(decltype(i)::value)];
+            else
+                return 0;
         };
-        const uint64_t q0 = octet(0), q1 = octet(1), q2 = octet(2), q3 = octet(3), q4 = octet(4), q5 = octet(5);
+        const uint64_t q0 = octet(std::integral_constant<int32_t, 0>{});
+        const uint64_t q1 = octet(std::integral_constant<int32_t, 1>{});
+        const uint64_t q2 = octet(std::integral_constant<int32_t, 2>{});
+        const uint64_t q3 = octet(std::integral_constant<int32_t, 3>{});
+        const uint64_t q4 = octet(std::integral_constant<int32_t, 4>{});
+        const uint64_t q5 = octet(std::integral_constant<int32_t, 5>{});
         // Six 40-bit patterns side by side in four words.
         uint64_t w0, w1, w2, w3;
         if constexpr (lsbFirst) {
@@ -935,31 +950,54 @@ void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, const u
         w3 = base ^ (flip & w3);
         // Each pixel row takes the composed bytes whole, then its last byte
         // merged where the row ends inside it (read before the stores).
-        const uint64_t high = WordAt(w0, w1, w2, w3, byteCount - 8);
+        const uint64_t high = WordAt<byteCount - 8>(w0, w1, w2, w3);
         const uint8_t lastBits = static_cast<uint8_t>((high >> 56) & lastMask);
-        uint8_t* p = RowAt(s, g.top + r * g.moduleHeight) + firstByte;
-        if (byteCount <= 16) {
+        if constexpr (byteCount <= 16) {
             // The first eight bytes and the last eight, overlapping.
             for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
-                const uint8_t last = static_cast<uint8_t>((p[lastAt] & keepOld) | lastBits);
+                const uint8_t last = static_cast<uint8_t>((p[byteCount - 1] & keepOld) | lastBits);
                 std::memcpy(p, &w0, 8);
                 std::memcpy(p + byteCount - 8, &high, 8);
-                p[lastAt] = last;
+                p[byteCount - 1] = last;
             }
-            continue;
-        }
+        } else {
 #ifdef KVCODEONE_PAINT_SSE2
-        // The first sixteen bytes and the last sixteen.
-        const __m128i low = _mm_set_epi64x(static_cast<int64_t>(w1), static_cast<int64_t>(w0));
-        const __m128i tail =
-            _mm_set_epi64x(static_cast<int64_t>(high), static_cast<int64_t>(WordAt(w0, w1, w2, w3, byteCount - 16)));
-        for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
-            const uint8_t last = static_cast<uint8_t>((p[lastAt] & keepOld) | lastBits);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16), tail);
-            p[lastAt] = last;
-        }
+            // The first sixteen bytes and the last sixteen.
+            const __m128i low = _mm_set_epi64x(static_cast<int64_t>(w1), static_cast<int64_t>(w0));
+            const __m128i tail = _mm_set_epi64x(static_cast<int64_t>(high),
+                                                static_cast<int64_t>(WordAt<byteCount - 16>(w0, w1, w2, w3)));
+            for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
+                const uint8_t last = static_cast<uint8_t>((p[byteCount - 1] & keepOld) | lastBits);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16), tail);
+                p[byteCount - 1] = last;
+            }
 #endif
+        }
+    }
+}
+
+// The widths of versions A to D, with their quiet zones; false for others.
+template <bool lsbFirst>
+bool PaintShortRowsOf(const Surface& s, const Geometry& g, ModuleMap& map, uint64_t base, uint64_t flip,
+                      int64_t firstByte, uint8_t lastMask) {
+    switch (g.columns) {
+        case VersionTable[3].totalColumns:
+            PaintShortRows<lsbFirst, VersionTable[3].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
+            return true;
+        case VersionTable[4].totalColumns:
+            PaintShortRows<lsbFirst, VersionTable[4].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
+            return true;
+#ifdef KVCODEONE_PAINT_SSE2
+        case VersionTable[5].totalColumns:
+            PaintShortRows<lsbFirst, VersionTable[5].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
+            return true;
+        case VersionTable[6].totalColumns:
+            PaintShortRows<lsbFirst, VersionTable[6].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
+            return true;
+#endif
+        default:
+            return false;
     }
 }
 #endif
@@ -1039,12 +1077,9 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     const uint64_t flip = transparent ? ~uint64_t{0} : fore8 ^ back8;
     const int64_t moduleBits = g.moduleWidth * bpp;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (!transparent && moduleBits == kOctetModuleBits && lead == 0 && g.columns <= 8 * kShortRowOctets &&
-        byteCount >= 8 && byteCount <= kShortRowBytes) {
-        PaintShortRows<lsbFirst>(s, g, map, kOctetPatterns.bits[lsbFirst ? 1 : 0], base, flip, firstByte,
-                                 byteCount, lastMask);
+    if (!transparent && moduleBits == kOctetModuleBits && lead == 0 &&
+        PaintShortRowsOf<lsbFirst>(s, g, map, base, flip, firstByte, lastMask))
         return;
-    }
 #endif
 
     // Up to four modules per append: the bits of each combination of their
