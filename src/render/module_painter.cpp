@@ -453,26 +453,15 @@ void BuildModuleMapWide(ModuleMap& map, const VersionInfo& v, int32_t version, c
     map.columns = v.columns + 2 * kQuiet;
     map.rows = v.rows;
     std::memset(map.cells + map.rows * map.columns, 0, kShuffleSlack);
-    const uint8_t* fixed = FixedCellsOf(version);
+    // The last rows read their codewords from a copy, so that no read
+    // passes the codewords.
     const int32_t total = TotalCodewords(v);
-    alignas(16) uint8_t tail[kCodewordTail];
-    for (int32_t r = 0; r < map.rows; ++r, fixed += map.columns) {
-        uint8_t* row = map.Row(r);
-        const int32_t first = list.first[r];
-        if (first < 0) {
-            std::memcpy(row, fixed, static_cast<size_t>(map.columns));
-            continue;
-        }
-        const uint8_t* words = codewords + first;
-        // The last rows' reads copied out first, so that none passes the
-        // codewords.
-        if (first + list.reach > total) {
-            std::memset(tail, 0, sizeof tail);
-            std::memcpy(tail, words, static_cast<size_t>(total - first));
-            words = tail;
-        }
-        ExpandCodewordRowWide(row, fixed, words, list.parts[list.half[r]], list.nibble[r]);
-    }
+    const int32_t tailStart = total > kCodewordTail ? total - kCodewordTail : 0;
+    alignas(16) uint8_t tail[2 * kCodewordTail] = {};
+    std::memcpy(tail, codewords + tailStart, static_cast<size_t>(total - tailStart));
+    const CodewordMap m{list.parts, list.first,     list.half, list.nibble, FixedCellsOf(version), map.columns,
+                        map.rows,   codewords,      total,     list.reach,  tail,                  tailStart};
+    BuildCodewordMapWide(map.cells, m);
 }
 
 uint8_t* RowAt(const Surface& s, int64_t y) {

@@ -135,19 +135,30 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
     std::memcpy(row + o, last, static_cast<size_t>(n - o));
 }
 
-void ExpandCodewordRowWide(uint8_t* row, const uint8_t* fixed, const uint8_t* codewords, const CellParts& parts,
-                           int32_t nibble) {
+void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
     const __m256i one = _mm256_set1_epi8(1);
-    for (int32_t p = 0; p < parts.count; ++p) {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codewords + parts.from[p][0]));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codewords + parts.from[p][1]));
-        const __m256i words = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts.index[p]));
-        const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts.mask[nibble][p]));
-        const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(words, index), mask);
-        const __m256i cells = _mm256_or_si256(_mm256_min_epu8(bits, one),
-                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + parts.at[p])));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + parts.at[p]), cells);
+    const uint8_t* fixed = m.fixed;
+    uint8_t* row = cells;
+    for (int32_t r = 0; r < m.rows; ++r, row += m.columns, fixed += m.columns) {
+        const int32_t first = m.first[r];
+        if (first < 0) {
+            std::memcpy(row, fixed, static_cast<size_t>(m.columns));
+            continue;
+        }
+        const uint8_t* words = first + m.reach <= m.total ? m.codewords + first : m.tail + (first - m.tailStart);
+        const CellParts& parts = m.parts[m.half[r]];
+        const int32_t nibble = m.nibble[r];
+        for (int32_t p = 0; p < parts.count; ++p) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + parts.from[p][0]));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + parts.from[p][1]));
+            const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+            const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts.index[p]));
+            const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts.mask[nibble][p]));
+            const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(w, index), mask);
+            const __m256i fixedCells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + parts.at[p]));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + parts.at[p]),
+                                _mm256_or_si256(_mm256_min_epu8(bits, one), fixedCells));
+        }
     }
 }
 
@@ -177,13 +188,20 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
     for (int32_t c = 0; c < columns; ++c)
         std::memset(row + int64_t{c} * moduleBytes, cells[c] != 0 ? fore : back, static_cast<size_t>(moduleBytes));
 }
-void ExpandCodewordRowWide(uint8_t* row, const uint8_t* fixed, const uint8_t* codewords, const CellParts& parts,
-                           int32_t nibble) {
-    for (int32_t p = 0; p < parts.count; ++p)
-        for (int32_t i = 0; i < 32; ++i) {
-            const uint8_t word = codewords[parts.from[p][i / 16] + parts.index[p][i]];
-            row[parts.at[p] + i] = static_cast<uint8_t>(((word & parts.mask[nibble][p][i]) != 0 ? 1 : 0) | fixed[parts.at[p] + i]);
-        }
+void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
+    for (int32_t r = 0; r < m.rows; ++r) {
+        uint8_t* row = cells + int64_t{r} * m.columns;
+        const uint8_t* fixed = m.fixed + int64_t{r} * m.columns;
+        std::memcpy(row, fixed, static_cast<size_t>(m.columns));
+        const int32_t first = m.first[r];
+        if (first < 0) continue;
+        const uint8_t* words = first + m.reach <= m.total ? m.codewords + first : m.tail + (first - m.tailStart);
+        const CellParts& parts = m.parts[m.half[r]];
+        for (int32_t p = 0; p < parts.count; ++p)
+            for (int32_t i = 0; i < 32; ++i)
+                if ((words[parts.from[p][i / 16] + parts.index[p][i]] & parts.mask[m.nibble[r]][p][i]) != 0)
+                    row[parts.at[p] + i] = 1;
+    }
 }
 void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
     for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(dark[i] | (d[i] & ~mask[i]));

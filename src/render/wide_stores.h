@@ -59,13 +59,31 @@ GroupComposer WideGroupComposer(int32_t stores);
 void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
                          const ShufflePlan& plan, uint8_t fore, uint8_t back);
 
-// One map row of codewords: the cells of the codewords from `codewords` on
-// (the row's first; every half's 16 readable) as parts says, over the fixed
-// row's cells, which are light wherever a codeword's cell stands. Writes the
-// row's cells, parts.at[count - 1] + 32 of them. Only where
-// WideStoresUsable.
-void ExpandCodewordRowWide(uint8_t* row, const uint8_t* fixed, const uint8_t* codewords, const CellParts& parts,
-                           int32_t nibble);
+// A version's map of cells as BuildCodewordMapWide builds it: rows of
+// `columns` cells one after the other, each from its row of the fixed
+// patterns (fixed, laid out alike) and, unless its first codeword is -1,
+// from the codewords first[r] on as parts[half[r]] says for its nibble.
+// A row reads `reach` codewords from its first on: those that would pass the
+// `total` codewords read from tail, the codewords from tailStart on with
+// zeros behind them (tailStart > total - reach, tail 2 * reach long).
+struct CodewordMap {
+    const CellParts* parts;  // the upper half's and the lower half's
+    const int16_t* first;
+    const uint8_t* half;
+    const uint8_t* nibble;
+    const uint8_t* fixed;
+    int32_t columns;
+    int32_t rows;
+    const uint8_t* codewords;
+    int32_t total;
+    int32_t reach;
+    const uint8_t* tail;
+    int32_t tailStart;
+};
+
+// The map's cells, rows * columns of them, as m says; the fixed patterns are
+// light wherever a codeword's cell stands. Only where WideStoresUsable.
+void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m);
 
 // n >= 32 bytes from s to d (not overlapping) in 32-byte stores.
 void CopyWide(uint8_t* d, const uint8_t* s, int64_t n);
