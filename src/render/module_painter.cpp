@@ -632,7 +632,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // their cells, a whole store per 32 pixels.
     ShufflePlan shuffle;
     const bool shuffled = wide && large && pixelBytes == 1 && !transparent &&
-                          MakeShufflePlan(static_cast<int32_t>(moduleBytes), shuffle);
+                          MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
     PixelPattern darkPatterns[2], maskPatterns[2];
     if (blended) {
         darkPatterns[0].Set(0, pixelBytes);

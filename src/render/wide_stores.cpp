@@ -6,8 +6,11 @@
 
 namespace kvcodeone {
 
-bool MakeShufflePlan(int32_t moduleBytes, ShufflePlan& plan) {
-    if (moduleBytes < 2 || moduleBytes > 32) return false;
+bool MakeShufflePlan(int32_t moduleBytes, int32_t columns, ShufflePlan& plan) {
+    if (moduleBytes < 2 || moduleBytes > 32 || int64_t{columns} * moduleBytes < 32) return false;
+    const int32_t lastAt = columns * moduleBytes - 32;
+    plan.lastFirst = lastAt / moduleBytes;
+    for (int32_t i = 0; i < 32; ++i) plan.lastIndex[i] = static_cast<uint8_t>((lastAt + i) / moduleBytes - plan.lastFirst);
     int32_t common = 32;  // gcd(32, moduleBytes)
     while (moduleBytes % common != 0) common /= 2;
     plan.phases = moduleBytes / common;
@@ -128,11 +131,10 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
     int32_t p = 0;
     for (; o + 32 <= n; o += 32, ++p) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o), part(base, p));
     if (o == n) return;
-    // The last bytes of the row: the next part made whole, only its first
-    // n - o bytes stored.
-    alignas(32) uint8_t last[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(last), part(base, p));
-    std::memcpy(row + o, last, static_cast<size_t>(n - o));
+    // The row's last 32 bytes, over the ones before them.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + n - 32),
+                        Colored(cells + plan.lastFirst,
+                                _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.lastIndex)), colors));
 }
 
 void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {

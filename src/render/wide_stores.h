@@ -19,15 +19,20 @@ constexpr int32_t kShuffleSlack = 16;
 // `phases` parts (32 * phases bytes, `advance` modules); part p of a period
 // starts at module first[p] of it, and byte i of the part belongs to module
 // first[p] + index[p][i].
+// The row's last 32 bytes, which may end inside a period, are one part of
+// their own: byte i of them belongs to module lastFirst + lastIndex[i].
 struct ShufflePlan {
     int32_t phases;
     int32_t advance;
     int32_t first[32];                // the first `phases` set
     alignas(32) uint8_t index[32][32];
+    int32_t lastFirst;
+    alignas(32) uint8_t lastIndex[32];
 };
 
-// The plan for modules of moduleBytes (2 .. 32) bytes; false for others.
-bool MakeShufflePlan(int32_t moduleBytes, ShufflePlan& plan);
+// The plan for rows of `columns` modules of moduleBytes (2 .. 32) bytes, at
+// least 32 bytes long; false for others.
+bool MakeShufflePlan(int32_t moduleBytes, int32_t columns, ShufflePlan& plan);
 
 // Where each cell of a map row of codewords comes from, in parts of 32
 // cells: part p covers the row's cells at[p] to at[p] + 31 (the last part
