@@ -10,7 +10,8 @@ bool MakeShufflePlan(int32_t moduleBytes, int32_t columns, ShufflePlan& plan) {
     if (moduleBytes < 2 || moduleBytes > 32 || int64_t{columns} * moduleBytes < 32) return false;
     const int32_t lastAt = columns * moduleBytes - 32;
     plan.lastFirst = lastAt / moduleBytes;
-    for (int32_t i = 0; i < 32; ++i) plan.lastIndex[i] = static_cast<uint8_t>((lastAt + i) / moduleBytes - plan.lastFirst);
+    for (int32_t i = 0; i < 32; ++i)
+        plan.lastIndex[i] = static_cast<uint8_t>((lastAt + i) / moduleBytes - plan.lastFirst);
     int32_t common = 32;  // gcd(32, moduleBytes)
     while (moduleBytes % common != 0) common /= 2;
     plan.phases = moduleBytes / common;

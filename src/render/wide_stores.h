@@ -68,9 +68,10 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
 // `columns` cells one after the other, each from its row of the fixed
 // patterns (fixed, laid out alike) and, unless its first codeword is -1,
 // from the codewords first[r] on as parts[half[r]] says for its nibble.
-// A row reads `reach` codewords from its first on: those that would pass the
-// `total` codewords read from tail, the codewords from tailStart on with
-// zeros behind them (tailStart > total - reach, tail 2 * reach long).
+// A row reads `reach` codewords from its first on; a row whose reads would
+// pass the `total` codewords reads them from tail instead: the codewords
+// from tailStart (at most total - reach) on, then zeros, total - tailStart +
+// reach bytes in all.
 struct CodewordMap {
     const CellParts* parts;  // the upper half's and the lower half's
     const int16_t* first;
