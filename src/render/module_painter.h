@@ -3,7 +3,8 @@
 //
 // The map (one byte per module, at most 138 x 148 for H, on the stack) is
 // built from the layout's own marks, sent to a sink that marks modules, and
-// from the codeword grid walk, four modules at a time. Each module row's
+// from the codeword grid walk, four modules at a time (with 32-byte stores,
+// a map row at a time by byte shuffles of its codewords). Each module row's
 // first pixel row is then composed once, without a branch per module, and
 // copied down the module's other pixel rows with whole-row copies. So every
 // pixel of an opaque symbol is written by one pass, not by the background
