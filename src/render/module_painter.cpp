@@ -966,28 +966,32 @@ void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, uint64_
     }
 }
 
-// The widths of versions A to D, with their quiet zones; false for others.
+// Rows of the version's width (with its quiet zone); false for others.
+template <bool lsbFirst, int32_t version>
+bool PaintShortRowsIf(const Surface& s, const Geometry& g, ModuleMap& map, uint64_t base, uint64_t flip,
+                      int64_t firstByte, uint8_t lastMask) {
+    constexpr int32_t columns = VersionTable[version].totalColumns;
+    if (g.columns != columns) return false;
+    PaintShortRows<lsbFirst, columns>(s, g, map, base, flip, firstByte, lastMask);
+    return true;
+}
+
+template <bool lsbFirst, int32_t... versions>
+bool PaintShortRowsOfAny(const Surface& s, const Geometry& g, ModuleMap& map, uint64_t base, uint64_t flip,
+                         int64_t firstByte, uint8_t lastMask) {
+    return (PaintShortRowsIf<lsbFirst, versions>(s, g, map, base, flip, firstByte, lastMask) || ...);
+}
+
+// Rows of versions A to D (A and B only where rows are stored 8 bytes at a
+// time); false for others.
 template <bool lsbFirst>
 bool PaintShortRowsOf(const Surface& s, const Geometry& g, ModuleMap& map, uint64_t base, uint64_t flip,
                       int64_t firstByte, uint8_t lastMask) {
-    switch (g.columns) {
-        case VersionTable[3].totalColumns:
-            PaintShortRows<lsbFirst, VersionTable[3].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
-            return true;
-        case VersionTable[4].totalColumns:
-            PaintShortRows<lsbFirst, VersionTable[4].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
-            return true;
 #ifdef KVCODEONE_PAINT_SSE2
-        case VersionTable[5].totalColumns:
-            PaintShortRows<lsbFirst, VersionTable[5].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
-            return true;
-        case VersionTable[6].totalColumns:
-            PaintShortRows<lsbFirst, VersionTable[6].totalColumns>(s, g, map, base, flip, firstByte, lastMask);
-            return true;
+    return PaintShortRowsOfAny<lsbFirst, 3, 4, 5, 6>(s, g, map, base, flip, firstByte, lastMask);
+#else
+    return PaintShortRowsOfAny<lsbFirst, 3, 4>(s, g, map, base, flip, firstByte, lastMask);
 #endif
-        default:
-            return false;
-    }
 }
 #endif
 
