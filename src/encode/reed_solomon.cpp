@@ -144,13 +144,9 @@ struct Sse2Register {
     uint64_t head;
 };
 
-// Cells 0 to 7 of a row.
-template <int32_t A>
-inline uint64_t HeadOf(const ProductRows<A>& t, uint32_t f) {
-    return t.rows[f][0];
-}
-template <int32_t A>
-inline uint64_t HeadOf(const PairRows<A>& t, uint32_t f) {
+// Cells 0 to 7 of a row of products or of pairs.
+template <typename Rows>
+inline uint64_t HeadOf(const Rows& t, uint32_t f) {
     return t.rows[f][0];
 }
 

@@ -241,9 +241,8 @@ template <int32_t version>
 struct CodewordRows {
     static constexpr int32_t kColumns = VersionTable[version].columns + 2 * kQuiet;
     static constexpr int32_t kRows = VersionTable[version].rows;
-    CellParts parts[2];                 // the upper half's, the lower half's
+    CellParts parts[2];                 // the upper half's (rows below halfRows), the lower half's
     std::array<int16_t, kRows> first{};  // -1: no codewords
-    std::array<uint8_t, kRows> half{};
     std::array<uint8_t, kRows> nibble{};
     int32_t reach = 0;  // codewords a row reads from its first on
     bool valid = true;
@@ -293,8 +292,7 @@ constexpr CodewordRows<version> MakeCodewordRows() {
         // must place its cells alike.
         int32_t model = -1;
         for (int32_t r = 0; r < rows; ++r) {
-            t.half[r] = static_cast<uint8_t>(r >= v.halfRows ? 1 : 0);
-            if (t.half[r] != h || t.first[r] < 0) continue;
+            if ((r >= v.halfRows ? 1 : 0) != h || t.first[r] < 0) continue;
             if (model < 0) model = r;
             for (int32_t c = 0; c < columns; ++c) {
                 const size_t at = static_cast<size_t>(r * columns + c), in = static_cast<size_t>(model * columns + c);
@@ -347,15 +345,14 @@ static_assert(kCodewordRows<5>.valid && kCodewordRows<6>.valid && kCodewordRows<
 struct CodewordRowList {
     const CellParts* parts;
     const int16_t* first;
-    const uint8_t* half;
     const uint8_t* nibble;
     int32_t reach;
 };
 
 template <int32_t version>
 constexpr CodewordRowList RowListOf() {
-    return {kCodewordRows<version>.parts, kCodewordRows<version>.first.data(), kCodewordRows<version>.half.data(),
-            kCodewordRows<version>.nibble.data(), kCodewordRows<version>.reach};
+    return {kCodewordRows<version>.parts, kCodewordRows<version>.first.data(), kCodewordRows<version>.nibble.data(),
+            kCodewordRows<version>.reach};
 }
 
 CodewordRowList CodewordRowsOf(int32_t version) {
@@ -366,7 +363,7 @@ CodewordRowList CodewordRowsOf(int32_t version) {
         case 8: return RowListOf<8>();
         case 9: return RowListOf<9>();
         case 10: return RowListOf<10>();
-        default: return {nullptr, nullptr, nullptr, nullptr, 0};
+        default: return {nullptr, nullptr, nullptr, 0};
     }
 }
 
@@ -447,9 +444,11 @@ void BuildModuleMap(ModuleMap& map, const VersionInfo& v, int32_t version, const
     }
 }
 
-// The same map with the 32-byte kernel, a row at a time (versions C to H).
-void BuildModuleMapWide(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
+// The same map with the 32-byte kernel, a row at a time; false, with
+// nothing built, for versions it has no rows of (A and B).
+bool BuildModuleMapWide(ModuleMap& map, const VersionInfo& v, int32_t version, const uint8_t* codewords) {
     const CodewordRowList list = CodewordRowsOf(version);
+    if (list.parts == nullptr) return false;
     map.columns = v.columns + 2 * kQuiet;
     map.rows = v.rows;
     std::memset(map.cells + map.rows * map.columns, 0, kShuffleSlack);
@@ -459,9 +458,10 @@ void BuildModuleMapWide(ModuleMap& map, const VersionInfo& v, int32_t version, c
     const int32_t tailStart = total > kCodewordTail ? total - kCodewordTail : 0;
     alignas(16) uint8_t tail[2 * kCodewordTail] = {};
     std::memcpy(tail, codewords + tailStart, static_cast<size_t>(total - tailStart));
-    const CodewordMap m{list.parts, list.first,     list.half, list.nibble, FixedCellsOf(version), map.columns,
-                        map.rows,   codewords,      total,     list.reach,  tail,                  tailStart};
+    const CodewordMap m{list.parts, list.first, list.nibble, v.halfRows, FixedCellsOf(version), map.columns,
+                        map.rows,   codewords,  total,       list.reach, tail,                  tailStart};
     BuildCodewordMapWide(map.cells, m);
+    return true;
 }
 
 uint8_t* RowAt(const Surface& s, int64_t y) {
@@ -1273,10 +1273,7 @@ void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t vers
 
     const bool wide = stores == PaintStores::kWidest && WideStoresUsable();
     ModuleMap map;
-    if (wide && CodewordRowsOf(version).parts != nullptr)
-        BuildModuleMapWide(map, v, version, codewords);
-    else
-        BuildModuleMap(map, v, version, codewords);
+    if (!wide || !BuildModuleMapWide(map, v, version, codewords)) BuildModuleMap(map, v, version, codewords);
     if (bits)
         PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
     else

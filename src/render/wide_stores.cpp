@@ -149,7 +149,7 @@ void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
             continue;
         }
         const uint8_t* words = first + m.reach <= m.total ? m.codewords + first : m.tail + (first - m.tailStart);
-        const CellParts& parts = m.parts[m.half[r]];
+        const CellParts& parts = m.parts[r < m.halfRows ? 0 : 1];
         const int32_t nibble = m.nibble[r];
         for (int32_t p = 0; p < parts.count; ++p) {
             const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + parts.from[p][0]));
@@ -199,7 +199,7 @@ void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
         const int32_t first = m.first[r];
         if (first < 0) continue;
         const uint8_t* words = first + m.reach <= m.total ? m.codewords + first : m.tail + (first - m.tailStart);
-        const CellParts& parts = m.parts[m.half[r]];
+        const CellParts& parts = m.parts[r < m.halfRows ? 0 : 1];
         for (int32_t p = 0; p < parts.count; ++p)
             for (int32_t i = 0; i < 32; ++i)
                 if ((words[parts.from[p][i / 16] + parts.index[p][i]] & parts.mask[m.nibble[r]][p][i]) != 0)

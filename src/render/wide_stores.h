@@ -67,7 +67,8 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
 // A version's map of cells as BuildCodewordMapWide builds it: rows of
 // `columns` cells one after the other, each from its row of the fixed
 // patterns (fixed, laid out alike) and, unless its first codeword is -1,
-// from the codewords first[r] on as parts[half[r]] says for its nibble.
+// from the codewords first[r] on as the parts of its half say for its
+// nibble (parts[0] for the rows below halfRows, parts[1] for the others).
 // A row reads `reach` codewords from its first on; a row whose reads would
 // pass the `total` codewords reads them from tail instead: the codewords
 // from tailStart (at most total - reach) on, then zeros, total - tailStart +
@@ -75,8 +76,8 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
 struct CodewordMap {
     const CellParts* parts;  // the upper half's and the lower half's
     const int16_t* first;
-    const uint8_t* half;
     const uint8_t* nibble;
+    int32_t halfRows;
     const uint8_t* fixed;
     int32_t columns;
     int32_t rows;
