@@ -589,7 +589,9 @@ inline void Blend16(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_
 
 // 8, 16, 24 and 32 bits per pixel.
 void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
-                bool transparent, bool wide) {
+                bool transparent, int32_t widestStores) {
+    const bool wide = widestStores >= 32;
+    const int32_t storeBytes = wide ? 32 : 16;
     const int32_t pixelBytes = s.bitsPerPixel / 8;
     PixelPattern patterns[2];
     patterns[0].Set(back, pixelBytes);
@@ -617,7 +619,9 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // as the second set of patterns would cost them more than it saves.
     const bool blended =
         transparent && grouped && rowBytes >= 16 && large;
-    const int32_t storeBytes = wide ? 32 : 16;
+    // With byte masks, the pixel rows take only the dark bytes, and nothing
+    // else of them is read or written.
+    const bool masked = blended && widestStores == 64;
     const int32_t groupStores = static_cast<int32_t>((groupBytes + storeBytes - 1) / storeBytes);
     const int64_t wideGroups =
         rowBytes >= storeBytes * groupStores ? (rowBytes - storeBytes * groupStores) / groupBytes + 1 : 0;
@@ -633,6 +637,9 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     ShufflePlan shuffle;
     const bool shuffled = wide && large && pixelBytes == 1 && !transparent &&
                           MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
+    // Modules of up to 32 bytes take their masks straight from their cells
+    // by the same shuffles; larger ones from a composed row of masks.
+    const bool cellMasks = masked && MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
     PixelPattern darkPatterns[2], maskPatterns[2];
     if (blended) {
         darkPatterns[0].Set(0, pixelBytes);
@@ -642,14 +649,20 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     }
     const PixelPattern* const rowPatterns = blended ? darkPatterns : patterns;
     alignas(32) GroupPatterns maskGroups[16];
-    alignas(32) uint8_t darkLine[kLineBytes];
+    alignas(32) uint8_t darkLine[kLineBytes + 64];
     alignas(32) uint8_t maskLine[kLineBytes];
+    // With byte masks, every dark byte of a row is the dark pixel's: the
+    // line holds it all along, once per call, and each module row only its
+    // masks.
+    uint64_t darkMasks[kLineBytes / 64 + 1];
     const auto makeGroups = [&](GroupPatterns* table, const PixelPattern* p) {
         for (int32_t q = 0; q < 16; ++q)
             for (int32_t j = 0; j < 4; ++j) FillPattern(table[q] + j * moduleBytes, p[(q >> (3 - j)) & 1], moduleBytes);
     };
-    if (grouped && !shuffled && (!transparent || blended)) makeGroups(groups, rowPatterns);
-    if (blended) makeGroups(maskGroups, maskPatterns);
+    if (grouped && !shuffled && (!transparent || (blended && !masked))) makeGroups(groups, rowPatterns);
+    if (blended && !cellMasks) makeGroups(maskGroups, maskPatterns);
+    if (masked)
+        for (int64_t o = 0; o < (rowBytes + 63) / 64 * 64; o += 16) Copy16(darkLine + o, patterns[1].bytes + o % 48);
     if (!transparent && !grouped && moduleBytes <= kPlannedBytes) {
         plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
         for (int32_t k = 0; k < plan.count; ++k) plan.phase[k] = (16 * k) % 48;
@@ -671,6 +684,18 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const uint8_t* cells = CellsOf(map, r);
         const int64_t y0 = g.top + r * g.moduleHeight;
+        if (masked) {
+            if (cellMasks) {
+                DarkMasksOfCells(cells, g.columns, static_cast<int32_t>(moduleBytes), shuffle, darkMasks);
+            } else {
+                composeRow(maskLine, cells, maskGroups, maskPatterns);
+                DarkMasks(maskLine, rowBytes, darkMasks);
+            }
+            uint8_t* d = RowAt(s, y0) + start;
+            for (int64_t y = 0; y < g.moduleHeight; ++y, d = Step(d, s.stride))
+                StoreDarkMasked(d, darkLine, darkMasks, rowBytes);
+            continue;
+        }
         if (blended) {
             composeRow(darkLine, cells, groups, darkPatterns);
             composeRow(maskLine, cells, maskGroups, maskPatterns);
@@ -1271,13 +1296,16 @@ void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t vers
         return;
     }
 
-    const bool wide = stores == PaintStores::kWidest && WideStoresUsable();
+    const int32_t storeBytes = stores == PaintStores::kWidest && MaskedStoresUsable()           ? 64
+                               : stores != PaintStores::kSixteenBytes && WideStoresUsable() ? 32
+                                                                                            : 16;
+    const bool wide = storeBytes >= 32;
     ModuleMap map;
     if (!wide || !BuildModuleMapWide(map, v, version, codewords)) BuildModuleMap(map, v, version, codewords);
     if (bits)
         PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
     else
-        PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, wide);
+        PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, storeBytes);
 
     // The rectangle of the symbol proper, as the layout leaves it.
     paint.rectLeft = static_cast<uint32_t>(g.left + kQuiet * g.moduleWidth);

@@ -30,9 +30,10 @@
 namespace kvcodeone {
 
 // The stores the painter composes and copies rows with: the widest the
-// processor runs (32 bytes with AVX2), or 16 bytes wherever it runs, as the
-// tests also ask for. Both paint the same bytes.
-enum class PaintStores { kWidest, kSixteenBytes };
+// processor runs (64 bytes under byte masks with AVX-512BW, 32 bytes with
+// AVX2), at most 32 bytes, or 16 bytes wherever it runs, as the tests also
+// ask for. All paint the same bytes.
+enum class PaintStores { kWidest, kThirtyTwoBytes, kSixteenBytes };
 
 // Paints version 3 (A) to 10 (H) from codewords into the described surface
 // and narrows the description's rectangle to the symbol proper, exactly as

@@ -1,7 +1,9 @@
 // The painter's inner loops with 32-byte stores, for the processors that
 // have them (x86 with AVX2; built where the compiler can target it outside
-// the Windows build). The painter asks WideStoresUsable on each call and
-// otherwise keeps to its 16-byte stores; both paint the same bytes.
+// the Windows build), and with 64-byte stores under byte masks (AVX-512BW,
+// built alike). The painter asks MaskedStoresUsable and WideStoresUsable on
+// each call and otherwise keeps to its 16-byte stores; all paint the same
+// bytes.
 #pragma once
 
 #include <cstdint>
@@ -98,5 +100,25 @@ void CopyWide(uint8_t* d, const uint8_t* s, int64_t n);
 // n >= 32 bytes at d take the dark bytes of a composed row in 32-byte
 // parts: d = dark | (d & ~mask), dark zero wherever mask is.
 void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n);
+
+// True when the 64-byte kernels are built in and the processor runs them
+// (then WideStoresUsable is true too).
+bool MaskedStoresUsable();
+
+// The dark bytes of a composed mask row (n bytes, nonzero where dark) as
+// one mask per 64-byte part: bit i of masks[k] stands for byte 64 * k + i,
+// the bits past n clear.
+void DarkMasks(const uint8_t* mask, int64_t n, uint64_t* masks);
+
+// The same masks straight from a row's cells (columns of them, then
+// kShuffleSlack readable bytes), for modules of moduleBytes (2 .. 32) bytes
+// as the plan lays them out.
+void DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const ShufflePlan& plan,
+                      uint64_t* masks);
+
+// The bytes of n at d that the masks mark take line's: a byte store under a
+// mask per 64-byte part, so that no other byte is read or written. line is
+// readable to the end of the last part.
+void StoreDarkMasked(uint8_t* d, const uint8_t* line, const uint64_t* masks, int64_t n);
 
 }  // namespace kvcodeone

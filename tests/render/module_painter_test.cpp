@@ -64,8 +64,9 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
 
 // Paints the case both ways on two copies of one random surface; true when
 // every byte, guards included, and the narrowed rectangle agree. The fast
-// painter paints with the stores given (the widest the processor runs, or
-// 16 bytes, so that both are checked wherever the tests run).
+// painter paints with the stores given (the widest the processor runs, at
+// most 32 bytes, or 16 bytes, so that each form the processor has is
+// checked wherever the tests run).
 ::testing::AssertionResult PaintsAlikeWith(const Case& c, PaintStores stores, std::mt19937& rng) {
     const VersionInfo& v = VersionTable[c.version];
     const int64_t width = int64_t{v.totalColumns} * c.moduleSize;
@@ -121,8 +122,11 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
 
 ::testing::AssertionResult PaintsAlike(const Case& c, std::mt19937& rng) {
     std::mt19937 again = rng;
+    std::mt19937 third = rng;
     ::testing::AssertionResult widest = PaintsAlikeWith(c, PaintStores::kWidest, rng);
     if (!widest) return widest << " (widest stores)";
+    ::testing::AssertionResult middle = PaintsAlikeWith(c, PaintStores::kThirtyTwoBytes, third);
+    if (!middle) return middle << " (32-byte stores)";
     ::testing::AssertionResult narrow = PaintsAlikeWith(c, PaintStores::kSixteenBytes, again);
     if (!narrow) return narrow << " (16-byte stores)";
     return narrow;
