@@ -10,9 +10,6 @@ namespace kvcodeone {
 
 namespace {
 
-// The low n (0 .. 64) bits.
-inline __mmask64 LowBits(int64_t n) { return n >= 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1; }
-
 // The dark bits of 32 bytes of a row: the part's cells (16 read from cells)
 // spread over their bytes by the part's index, bit i for byte i.
 inline uint32_t PartBits(const uint8_t* cells, const uint8_t* index) {
@@ -27,15 +24,6 @@ bool MaskedStoresUsable() {
     // As WideStoresUsable: asked before the runtime has filled in what the
     // processor has, it answers no, and the narrower forms paint the same.
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
-
-void DarkMasks(const uint8_t* mask, int64_t n, uint64_t* masks) {
-    int64_t o = 0, k = 0;
-    for (; o + 64 <= n; o += 64, ++k) masks[k] = _mm512_test_epi8_mask(_mm512_loadu_si512(mask + o), _mm512_loadu_si512(mask + o));
-    if (o < n) {
-        const __m512i v = _mm512_maskz_loadu_epi8(LowBits(n - o), mask + o);
-        masks[k] = _mm512_test_epi8_mask(v, v);
-    }
 }
 
 void DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const ShufflePlan& plan,
@@ -83,14 +71,6 @@ void StoreDarkMasked(uint8_t* d, const uint8_t* line, const uint64_t* masks, int
 namespace kvcodeone {
 
 bool MaskedStoresUsable() { return false; }
-void DarkMasks(const uint8_t* mask, int64_t n, uint64_t* masks) {
-    for (int64_t o = 0, k = 0; o < n; o += 64, ++k) {
-        uint64_t m = 0;
-        for (int64_t i = 0; i < 64 && o + i < n; ++i)
-            if (mask[o + i] != 0) m |= uint64_t{1} << i;
-        masks[k] = m;
-    }
-}
 void DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const ShufflePlan&,
                       uint64_t* masks) {
     const int64_t n = int64_t{columns} * moduleBytes;

@@ -35,7 +35,8 @@ constexpr int64_t kBitRowBytes = 4096;
 constexpr int64_t kPlannedBytes = 128;
 // Symbols of at least this many modules (quiet zone included) take the
 // ways of painting that cost more to set up per call than small symbols
-// gain from them: byte shuffles at 8 bpp, and transparent rows blended.
+// gain from them: transparent rows blended, and at 1 bpp the patterns of
+// eight modules other than five-pixel ones.
 constexpr int64_t kLargeCells = 2048;
 
 // One byte per module, 1 dark and 0 light; each row holds the quiet zone's
@@ -612,16 +613,20 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const int64_t groupBytes = 4 * moduleBytes;
     const bool grouped = groupBytes <= kGroupBytes;
     const bool large = int64_t{g.columns} * g.totalRows >= kLargeCells;
-    // Large transparent symbols of such modules: each module row composed
-    // twice, its dark pixels (light ones zero) and a mask of its dark bytes,
-    // and every pixel row then takes the dark bytes over its own, a whole
-    // row at a time rather than run by run. Small ones keep to their runs,
-    // as the second set of patterns would cost them more than it saves.
-    const bool blended =
-        transparent && grouped && rowBytes >= 16 && large;
-    // With byte masks, the pixel rows take only the dark bytes, and nothing
-    // else of them is read or written.
-    const bool masked = blended && widestStores == 64;
+    // Modules of 2 to 32 bytes with 32-byte stores: where each 32-byte part
+    // of a row takes its modules from, for the byte shuffles below.
+    ShufflePlan shuffle;
+    const bool planned = wide && MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
+    // Transparent symbols with byte masks: each module row's masks of dark
+    // bytes straight from its cells by the shuffles, and every pixel row
+    // takes the dark pixel under them, nothing else of it read or written.
+    const bool masked = transparent && planned && widestStores == 64;
+    // Large transparent symbols otherwise: each module row composed twice,
+    // its dark pixels (light ones zero) and a mask of its dark bytes, and
+    // every pixel row then takes the dark bytes over its own, a whole row at
+    // a time rather than run by run. Small ones keep to their runs, as the
+    // second set of patterns would cost them more than it saves.
+    const bool blended = transparent && !masked && grouped && rowBytes >= 16 && large;
     const int32_t groupStores = static_cast<int32_t>((groupBytes + storeBytes - 1) / storeBytes);
     const int64_t wideGroups =
         rowBytes >= storeBytes * groupStores ? (rowBytes - storeBytes * groupStores) / groupBytes + 1 : 0;
@@ -634,12 +639,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool contiguous = int64_t{s.stride} == rowBytes;
     // 8 bpp with 32-byte stores: module rows composed by byte shuffles of
     // their cells, a whole store per 32 pixels.
-    ShufflePlan shuffle;
-    const bool shuffled = wide && large && pixelBytes == 1 && !transparent &&
-                          MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
-    // Modules of up to 32 bytes take their masks straight from their cells
-    // by the same shuffles; larger ones from a composed row of masks.
-    const bool cellMasks = masked && MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
+    const bool shuffled = planned && pixelBytes == 1 && !transparent;
     PixelPattern darkPatterns[2], maskPatterns[2];
     if (blended) {
         darkPatterns[0].Set(0, pixelBytes);
@@ -655,12 +655,13 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // line holds it all along, once per call, and each module row only its
     // masks.
     uint64_t darkMasks[kLineBytes / 64 + 1];
+    static_assert(int64_t{kMapColumns} * 32 <= kLineBytes, "the masks cover every planned row");
     const auto makeGroups = [&](GroupPatterns* table, const PixelPattern* p) {
         for (int32_t q = 0; q < 16; ++q)
             for (int32_t j = 0; j < 4; ++j) FillPattern(table[q] + j * moduleBytes, p[(q >> (3 - j)) & 1], moduleBytes);
     };
-    if (grouped && !shuffled && (!transparent || (blended && !masked))) makeGroups(groups, rowPatterns);
-    if (blended && !cellMasks) makeGroups(maskGroups, maskPatterns);
+    if (grouped && !shuffled && (!transparent || blended)) makeGroups(groups, rowPatterns);
+    if (blended) makeGroups(maskGroups, maskPatterns);
     if (masked)
         for (int64_t o = 0; o < (rowBytes + 63) / 64 * 64; o += 16) Copy16(darkLine + o, patterns[1].bytes + o % 48);
     if (!transparent && !grouped && moduleBytes <= kPlannedBytes) {
@@ -685,12 +686,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         const uint8_t* cells = CellsOf(map, r);
         const int64_t y0 = g.top + r * g.moduleHeight;
         if (masked) {
-            if (cellMasks) {
-                DarkMasksOfCells(cells, g.columns, static_cast<int32_t>(moduleBytes), shuffle, darkMasks);
-            } else {
-                composeRow(maskLine, cells, maskGroups, maskPatterns);
-                DarkMasks(maskLine, rowBytes, darkMasks);
-            }
+            DarkMasksOfCells(cells, g.columns, static_cast<int32_t>(moduleBytes), shuffle, darkMasks);
             uint8_t* d = RowAt(s, y0) + start;
             for (int64_t y = 0; y < g.moduleHeight; ++y, d = Step(d, s.stride))
                 StoreDarkMasked(d, darkLine, darkMasks, rowBytes);

@@ -32,8 +32,9 @@ struct ShufflePlan {
     alignas(32) uint8_t lastIndex[32];
 };
 
-// The plan for rows of `columns` modules of moduleBytes (2 .. 32) bytes, at
-// least 32 bytes long; false for others.
+// The plan for rows of `columns` modules of moduleBytes (2 .. 32) bytes, of
+// 32 to kPlannedRowBytes bytes; false for others.
+constexpr int64_t kPlannedRowBytes = 16384;
 bool MakeShufflePlan(int32_t moduleBytes, int32_t columns, ShufflePlan& plan);
 
 // Where each cell of a map row of codewords comes from, in parts of 32
@@ -105,14 +106,10 @@ void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n);
 // (then WideStoresUsable is true too).
 bool MaskedStoresUsable();
 
-// The dark bytes of a composed mask row (n bytes, nonzero where dark) as
-// one mask per 64-byte part: bit i of masks[k] stands for byte 64 * k + i,
-// the bits past n clear.
-void DarkMasks(const uint8_t* mask, int64_t n, uint64_t* masks);
-
-// The same masks straight from a row's cells (columns of them, then
-// kShuffleSlack readable bytes), for modules of moduleBytes (2 .. 32) bytes
-// as the plan lays them out.
+// The dark bytes of a module row as one mask per 64-byte part, straight
+// from the row's cells (columns of them, then kShuffleSlack readable bytes)
+// for modules of moduleBytes (2 .. 32) bytes as the plan lays them out: bit
+// i of masks[k] stands for byte 64 * k + i, the bits past the row clear.
 void DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const ShufflePlan& plan,
                       uint64_t* masks);
 
