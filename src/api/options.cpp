@@ -24,6 +24,13 @@ constexpr Field kFields[] = {
 }  // namespace
 
 KvCodeOneOptions CoveredOptions(const KvCodeOneOptions& host) {
+    // A whole record, as hosts built against this header pass it, in one
+    // copy rather than field by field.
+    if (host.size >= sizeof(KvCodeOneOptions)) {
+        KvCodeOneOptions copy;
+        std::memcpy(&copy, &host, sizeof copy);
+        return copy;
+    }
     KvCodeOneOptions copy = DefaultOptionsRecord();
     copy.size = host.size;
     const auto* from = reinterpret_cast<const unsigned char*>(&host);
