@@ -614,13 +614,16 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool grouped = groupBytes <= kGroupBytes;
     const bool large = int64_t{g.columns} * g.totalRows >= kLargeCells;
     // Modules of 2 to 32 bytes with 32-byte stores: where each 32-byte part
-    // of a row takes its modules from, for the byte shuffles below.
+    // of a row takes its modules from, for the byte shuffles that compose
+    // opaque rows at 8 bpp and, with byte masks, find the dark bytes of
+    // transparent ones.
     ShufflePlan shuffle;
-    const bool planned = wide && MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
+    const bool shuffles = transparent ? widestStores == 64 : pixelBytes == 1;
+    const bool planned = wide && shuffles && MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
     // Transparent symbols with byte masks: each module row's masks of dark
     // bytes straight from its cells by the shuffles, and every pixel row
     // takes the dark pixel under them, nothing else of it read or written.
-    const bool masked = transparent && planned && widestStores == 64;
+    const bool masked = transparent && planned;
     // Large transparent symbols otherwise: each module row composed twice,
     // its dark pixels (light ones zero) and a mask of its dark bytes, and
     // every pixel row then takes the dark bytes over its own, a whole row at
@@ -639,7 +642,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool contiguous = int64_t{s.stride} == rowBytes;
     // 8 bpp with 32-byte stores: module rows composed by byte shuffles of
     // their cells, a whole store per 32 pixels.
-    const bool shuffled = planned && pixelBytes == 1 && !transparent;
+    const bool shuffled = planned && !transparent;
     PixelPattern darkPatterns[2], maskPatterns[2];
     if (blended) {
         darkPatterns[0].Set(0, pixelBytes);
