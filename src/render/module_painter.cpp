@@ -913,6 +913,21 @@ inline uint64_t WordAt(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3) {
         return (a >> shift) | (b << (64 - shift));
 }
 
+// put() once for each pixel row of a module row; five-pixel modules (300
+// dpi) have their rows written out, so that short rows pay no loop.
+template <typename Put>
+inline void EachPixelRow(int64_t height, Put put) {
+    if (height == 5) {
+        put();
+        put();
+        put();
+        put();
+        put();
+        return;
+    }
+    for (int64_t y = 0; y < height; ++y) put();
+}
+
 template <bool lsbFirst, int32_t columns>
 void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, uint64_t base, uint64_t flip,
                     int64_t firstByte, uint8_t lastMask) {
@@ -964,27 +979,31 @@ void PaintShortRows(const Surface& s, const Geometry& g, ModuleMap& map, uint64_
         // Each pixel row takes the composed bytes whole, then its last byte
         // merged where the row ends inside it (read before the stores).
         const uint64_t high = WordAt<byteCount - 8>(w0, w1, w2, w3);
-        const uint8_t lastBits = static_cast<uint8_t>((high >> 56) & lastMask);
         if constexpr (byteCount <= 16) {
-            // The first eight bytes and the last eight, overlapping.
-            for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
-                const uint8_t last = static_cast<uint8_t>((p[byteCount - 1] & keepOld) | lastBits);
+            // The first eight bytes and the last eight, overlapping, the
+            // last byte's kept bits taken into the second store.
+            const uint64_t keepWord = uint64_t{keepOld} << 56;
+            const uint64_t highBits = high & ~keepWord;
+            EachPixelRow(height, [&]() {
+                const uint64_t last = highBits | ((uint64_t{p[byteCount - 1]} << 56) & keepWord);
                 std::memcpy(p, &w0, 8);
-                std::memcpy(p + byteCount - 8, &high, 8);
-                p[byteCount - 1] = last;
-            }
+                std::memcpy(p + byteCount - 8, &last, 8);
+                p = Step(p, stride);
+            });
         } else {
 #ifdef KVCODEONE_PAINT_SSE2
             // The first sixteen bytes and the last sixteen.
             const __m128i low = _mm_set_epi64x(static_cast<int64_t>(w1), static_cast<int64_t>(w0));
             const __m128i tail = _mm_set_epi64x(static_cast<int64_t>(high),
                                                 static_cast<int64_t>(WordAt<byteCount - 16>(w0, w1, w2, w3)));
-            for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
+            const uint8_t lastBits = static_cast<uint8_t>((high >> 56) & lastMask);
+            EachPixelRow(height, [&]() {
                 const uint8_t last = static_cast<uint8_t>((p[byteCount - 1] & keepOld) | lastBits);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16), tail);
                 p[byteCount - 1] = last;
-            }
+                p = Step(p, stride);
+            });
 #endif
         }
     }
