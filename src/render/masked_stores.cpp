@@ -1,7 +1,5 @@
 #include "src/render/wide_stores.h"
 
-#include <cstring>
-
 #if defined(KVCODEONE_WIDE_STORES) && (defined(__x86_64__) || defined(__i386__)) && defined(__AVX512F__) && \
     defined(__AVX512BW__)
 #include <immintrin.h>
