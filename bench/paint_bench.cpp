@@ -1,7 +1,8 @@
 // Painting a version H symbol (138 x 152 modules with its quiet zone) at
 // 5-pixel modules, driven through the paint description alone: the
 // module-map painter next to the reference (one fill per mark) and next to
-// a plain memset of the same rectangle, at 1, 8, 24 and 32 bits per pixel.
+// a plain memset of the same rectangle, at 1, 4, 8, 16, 24 and 32 bits per
+// pixel.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -64,7 +65,7 @@ void ModuleMapPainter(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(setup.pixels.size()));
 }
 BENCHMARK(ModuleMapPainter)
-    ->ArgsProduct({{1, 8, 24, 32}, {0, 1}})
+    ->ArgsProduct({{1, 4, 8, 16, 24, 32}, {0, 1}})
     ->ArgNames({"bpp", "transparent"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -110,7 +111,7 @@ void ReferencePainter(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(setup.pixels.size()));
 }
 BENCHMARK(ReferencePainter)
-    ->ArgsProduct({{1, 8, 24, 32}, {0, 1}})
+    ->ArgsProduct({{1, 4, 8, 16, 24, 32}, {0, 1}})
     ->ArgNames({"bpp", "transparent"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -126,7 +127,7 @@ void MemsetSymbolRect(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(pixels.size()));
 }
-BENCHMARK(MemsetSymbolRect)->Arg(1)->Arg(8)->Arg(24)->Arg(32)->ArgName("bpp")->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemsetSymbolRect)->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Arg(24)->Arg(32)->ArgName("bpp")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,6 +30,10 @@ constexpr int64_t kLineBytes = int64_t{kMapColumns} * (kGroupBytes / 4);
 // Bytes of one composed row at 1 and 4 bits per pixel; wider rows (modules
 // of hundreds of pixels) go to the reference painter.
 constexpr int64_t kBitRowBytes = 4096;
+// Rows of 1 and 4 bpp of at least this many bytes copy their middle in
+// 32-byte stores where the processor has them; shorter ones gain nothing
+// from it.
+constexpr int64_t kWideMiddleBytes = 160;
 // Modules up to this many bytes are composed by a plan of stores made once
 // per call; larger ones by the general pattern fill.
 constexpr int64_t kPlannedBytes = 128;
@@ -1050,6 +1054,9 @@ void ComposeBits(BitWriter<lsbFirst>& bits, bool alignedStart, const uint8_t* ce
         return;
     }
     const int32_t groupBits = static_cast<int32_t>(group * moduleBits);
+    // Groups of whole bytes from a row that starts on a byte: every append
+    // ends on a byte, so none carries bits to the next or waits on it.
+    const bool wholeGroups = alignedStart && groupBits % 8 == 0;
     int32_t c = 0;
     if (group == 4) {
         if (2 * groupBits <= 56) {  // eight modules per append: two patterns side by side
@@ -1068,12 +1075,60 @@ void ComposeBits(BitWriter<lsbFirst>& bits, bool alignedStart, const uint8_t* ce
                              (groupPattern[CellNibble(cells + c + 4)] << second),
                          2 * groupBits);
         }
+        if (wholeGroups)
+            for (; c + 4 <= columns; c += 4) bits.PutWhole(groupPattern[CellNibble(cells + c)], groupBits);
         for (; c + 4 <= columns; c += 4) bits.Put(groupPattern[CellNibble(cells + c)], groupBits);
     } else if (group == 2) {
-        for (; c + 2 <= columns; c += 2) bits.Put(groupPattern[(uint32_t{cells[c]} << 1) | cells[c + 1]], groupBits);
+        const auto pair = [&](int32_t k) { return groupPattern[(uint32_t{cells[k]} << 1) | cells[k + 1]]; };
+        if (wholeGroups)
+            for (; c + 2 <= columns; c += 2) bits.PutWhole(pair(c), groupBits);
+        for (; c + 2 <= columns; c += 2) bits.Put(pair(c), groupBits);
+    } else if (wholeGroups) {
+        for (; c < columns; ++c) bits.PutWhole(singlePattern[cells[c]], groupBits);
     }
     for (; c < columns; ++c) bits.Put(singlePattern[cells[c]], static_cast<int32_t>(moduleBits));
     bits.Finish();
+}
+
+// Where a symbol's bit rows lie in their bytes, and the bytes a mask of dark
+// pixels becomes: base ^ (flip & mask), fore bits where dark and back bits
+// elsewhere, or the mask itself when transparent.
+struct BitRows {
+    uint8_t foreByte, backByte;
+    int64_t firstByte;  // the rows' first byte in a surface row
+    int64_t byteCount;  // bytes each row touches
+    int32_t lead;       // bits of the first byte before the rectangle
+    uint8_t firstMask, lastMask;  // the bits of the edge bytes the rectangle covers
+    uint64_t fore8, base, flip;
+    int64_t moduleBits;
+};
+
+template <bool lsbFirst>
+BitRows BitRowsOf(const Surface& s, const Geometry& g, uint32_t fore, uint32_t back, bool transparent) {
+    const int32_t bpp = s.bitsPerPixel;
+    BitRows b;
+    if (bpp == 1) {
+        b.foreByte = (fore & 0xFFu) != 0 ? 0xFF : 0x00;
+        b.backByte = (back & 0xFFu) != 0 ? 0xFF : 0x00;
+    } else {
+        b.foreByte = static_cast<uint8_t>((fore | (fore << 4)) & 0xFFu);
+        b.backByte = static_cast<uint8_t>((back | (back << 4)) & 0xFFu);
+    }
+    const int64_t bitStart = g.left * bpp;
+    const int64_t bitEnd = (g.left + g.columns * g.moduleWidth) * bpp;
+    b.firstByte = bitStart / 8;
+    b.byteCount = (bitEnd - 1) / 8 - b.firstByte + 1;
+    b.lead = static_cast<int32_t>(bitStart % 8);
+    const int32_t tail = static_cast<int32_t>(bitEnd % 8);
+    b.firstMask = Physical(static_cast<uint8_t>(0xFFu >> b.lead), bpp, lsbFirst);
+    b.lastMask = Physical(tail == 0 ? 0xFF : static_cast<uint8_t>(~(0xFFu >> tail)), bpp, lsbFirst);
+    if (b.byteCount == 1) b.firstMask = b.lastMask = static_cast<uint8_t>(b.firstMask & b.lastMask);
+    b.fore8 = 0x0101010101010101u * b.foreByte;
+    const uint64_t back8 = 0x0101010101010101u * b.backByte;
+    b.base = transparent ? 0 : back8;
+    b.flip = transparent ? ~uint64_t{0} : b.fore8 ^ back8;
+    b.moduleBits = g.moduleWidth * bpp;
+    return b;
 }
 
 // 1 and 4 bits per pixel: each module row's bytes composed once, the fore
@@ -1082,41 +1137,19 @@ void ComposeBits(BitWriter<lsbFirst>& bits, bool alignedStart, const uint8_t* ce
 // beside it. Transparent: the composed bytes are the dark mask, and every
 // pixel row takes the fore bits under it.
 template <bool lsbFirst>
-void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
-                 bool transparent) {
+void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, const BitRows& rows, bool transparent,
+                 bool wide) {
     const int32_t bpp = s.bitsPerPixel;
-    uint8_t foreByte, backByte;
-    if (bpp == 1) {
-        foreByte = (fore & 0xFFu) != 0 ? 0xFF : 0x00;
-        backByte = (back & 0xFFu) != 0 ? 0xFF : 0x00;
-    } else {
-        foreByte = static_cast<uint8_t>((fore | (fore << 4)) & 0xFFu);
-        backByte = static_cast<uint8_t>((back | (back << 4)) & 0xFFu);
-    }
-    const int64_t bitStart = g.left * bpp;
-    const int64_t bitEnd = (g.left + g.columns * g.moduleWidth) * bpp;
-    const int64_t firstByte = bitStart / 8;
-    const int64_t byteCount = (bitEnd - 1) / 8 - firstByte + 1;
-    const int32_t lead = static_cast<int32_t>(bitStart % 8);
-    const int32_t tail = static_cast<int32_t>(bitEnd % 8);
-    uint8_t firstMask = Physical(static_cast<uint8_t>(0xFFu >> lead), bpp, lsbFirst);
-    uint8_t lastMask = Physical(tail == 0 ? 0xFF : static_cast<uint8_t>(~(0xFFu >> tail)), bpp, lsbFirst);
-    if (byteCount == 1) firstMask = lastMask = static_cast<uint8_t>(firstMask & lastMask);
+    const uint8_t foreByte = rows.foreByte;
+    const int64_t firstByte = rows.firstByte, byteCount = rows.byteCount;
+    const int32_t lead = rows.lead;
+    const uint8_t firstMask = rows.firstMask, lastMask = rows.lastMask;
     // An edge byte that the rectangle covers whole is copied with the rest,
     // and nothing beside the symbol is read for it.
     const bool mergeFirst = firstMask != 0xFF, mergeLast = lastMask != 0xFF;
     const int64_t copyFrom = mergeFirst ? 1 : 0, copyTo = mergeLast ? byteCount - 1 : byteCount;
-
-    const uint64_t fore8 = 0x0101010101010101u * foreByte;
-    const uint64_t back8 = 0x0101010101010101u * backByte;
-    const uint64_t base = transparent ? 0 : back8;
-    const uint64_t flip = transparent ? ~uint64_t{0} : fore8 ^ back8;
-    const int64_t moduleBits = g.moduleWidth * bpp;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    if (!transparent && moduleBits == kOctetModuleBits && lead == 0 &&
-        PaintShortRowsOf<lsbFirst>(s, g, map, base, flip, firstByte, lastMask))
-        return;
-#endif
+    const uint64_t fore8 = rows.fore8, base = rows.base, flip = rows.flip;
+    const int64_t moduleBits = rows.moduleBits;
 
     // Up to four modules per append: the bits of each combination of their
     // cells (at most 16 words, made once per call), the first module where
@@ -1155,6 +1188,19 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     }
 #endif
     alignas(16) uint8_t composed[kBitRowBytes + 16];
+    // 4 bpp rows that start on a byte, with 32-byte stores: each module row's
+    // pixels first as bytes by the shuffles of 8 bpp (0x0F dark, 0 light),
+    // then two to a byte, the mask mapped to fore and back bytes as the
+    // appends map it.
+    ShufflePlan shuffle;
+    const bool nibbles = wide && bpp == 4 && lead == 0 &&
+                         MakeShufflePlan(static_cast<int32_t>(g.moduleWidth), g.columns, shuffle);
+    const int64_t pixels = int64_t{g.columns} * g.moduleWidth;
+    // A module row's scratch: its pixels as bytes (4 bpp), then, once they
+    // are packed, its dark bits in fore (transparent).
+    alignas(32) uint8_t scratch[kMapColumns * 32 + 64];
+    static_assert(kMapColumns * 32 >= kBitRowBytes, "the scratch holds a row's dark bits");
+    if (nibbles) std::memset(scratch + pixels, 0, 64);  // the odd pixel's partner, and what the packing reads
     // The edge bytes' masks within the eight bytes at either end of a row
     // (byteCount >= 8), made once per call.
     struct EdgeWords {
@@ -1194,9 +1240,28 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
 
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const int64_t y0 = g.top + r * g.moduleHeight;
-        BitWriter<lsbFirst> bits(composed, lead, base, flip);
-        ComposeBits(bits, lead == 0, CellsOf(map, r), g.columns, moduleBits, group, groupPattern, octets,
-                    singlePattern);
+        if (nibbles) {
+            ComposeShuffledWide(scratch, CellsOf(map, r), g.columns, static_cast<int32_t>(g.moduleWidth), shuffle,
+                                0x0F, 0x00);
+            PackNibblesWide(composed, scratch, pixels, lsbFirst, base, flip);
+        } else {
+            BitWriter<lsbFirst> bits(composed, lead, base, flip);
+            ComposeBits(bits, lead == 0, CellsOf(map, r), g.columns, moduleBits, group, groupPattern, octets,
+                        singlePattern);
+        }
+        if (transparent && wide && byteCount >= 32) {
+            // The fore bits where dark, the surface's bits elsewhere, 32
+            // bytes at a time.
+            for (int64_t i = 0; i < byteCount; i += 8) {
+                uint64_t dark;
+                std::memcpy(&dark, composed + i, 8);
+                dark &= fore8;
+                std::memcpy(scratch + i, &dark, 8);
+            }
+            for (int64_t y = y0; y < y0 + g.moduleHeight; ++y)
+                BlendWide(RowAt(s, y) + firstByte, scratch, composed, byteCount);
+            continue;
+        }
         if (transparent) {
             // The fore bits where dark, the surface's bits elsewhere: 8 bytes
             // at a time, the tail byte by byte.
@@ -1224,14 +1289,28 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
                                               edges.lowKeep16);
             const __m128i high = _mm_and_si128(
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(composed + byteCount - 16)), edges.highKeep16);
-            for (int64_t y = 0; y < g.moduleHeight; ++y, p = Step(p, s.stride)) {
-                __m128i* const lowAt = reinterpret_cast<__m128i*>(p);
-                __m128i* const highAt = reinterpret_cast<__m128i*>(p + byteCount - 16);
-                const __m128i oldLow = _mm_loadu_si128(lowAt), oldHigh = _mm_loadu_si128(highAt);
-                _mm_storeu_si128(lowAt, _mm_or_si128(low, _mm_andnot_si128(edges.lowKeep16, oldLow)));
-                if (byteCount > 32) CopyExact(p + 16, composed + 16, byteCount - 32);
-                _mm_storeu_si128(highAt, _mm_or_si128(high, _mm_andnot_si128(edges.highKeep16, oldHigh)));
-            }
+            // Long rows copy their middle in 32-byte stores where there are
+            // any; the choice is made once, outside the rows.
+            const __m128i lowKeep = edges.lowKeep16, highKeep = edges.highKeep16;
+            const int32_t stride = s.stride;
+            const int64_t height = g.moduleHeight, n = byteCount;
+            const auto rows = [low, high, lowKeep, highKeep, stride, height, n](uint8_t* q, auto copyMiddle) {
+                for (int64_t y = 0; y < height; ++y, q = Step(q, stride)) {
+                    __m128i* const lowAt = reinterpret_cast<__m128i*>(q);
+                    __m128i* const highAt = reinterpret_cast<__m128i*>(q + n - 16);
+                    const __m128i oldLow = _mm_loadu_si128(lowAt), oldHigh = _mm_loadu_si128(highAt);
+                    _mm_storeu_si128(lowAt, _mm_or_si128(low, _mm_andnot_si128(lowKeep, oldLow)));
+                    copyMiddle(q + 16);
+                    _mm_storeu_si128(highAt, _mm_or_si128(high, _mm_andnot_si128(highKeep, oldHigh)));
+                }
+            };
+            const uint8_t* const middle = composed + 16;
+            if (wide && n >= kWideMiddleBytes)
+                rows(p, [middle, n](uint8_t* d) { CopyWide(d, middle, n - 32); });
+            else
+                rows(p, [middle, n](uint8_t* d) {
+                    if (n > 32) CopyExact(d, middle, n - 32);
+                });
             continue;
         }
 #endif
@@ -1277,12 +1356,27 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t f
     }
 }
 
+// Rows of five-pixel modules at 1 bpp that start on a byte go to the short
+// rows made for their width where there are some, others to the general
+// painter.
+template <bool lsbFirst>
+void PaintBitsOf(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
+                 bool transparent, bool wide) {
+    const BitRows rows = BitRowsOf<lsbFirst>(s, g, fore, back, transparent);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (!transparent && rows.moduleBits == kOctetModuleBits && rows.lead == 0 &&
+        PaintShortRowsOf<lsbFirst>(s, g, map, rows.base, rows.flip, rows.firstByte, rows.lastMask))
+        return;
+#endif
+    PaintBitsIn<lsbFirst>(s, g, map, rows, transparent, wide);
+}
+
 void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
-               bool transparent) {
+               bool transparent, bool wide) {
     if (s.bitOrder != 0)
-        PaintBitsIn<true>(s, g, map, fore, back, transparent);
+        PaintBitsOf<true>(s, g, map, fore, back, transparent, wide);
     else
-        PaintBitsIn<false>(s, g, map, fore, back, transparent);
+        PaintBitsOf<false>(s, g, map, fore, back, transparent, wide);
 }
 
 }  // namespace
@@ -1321,7 +1415,7 @@ void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t vers
     ModuleMap map;
     if (!wide || !BuildModuleMapWide(map, v, version, codewords)) BuildModuleMap(map, v, version, codewords);
     if (bits)
-        PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent);
+        PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, wide);
     else
         PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, storeBytes);
 

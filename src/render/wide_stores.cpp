@@ -136,6 +136,22 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.lastIndex)), colors));
 }
 
+void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base,
+                     uint64_t flip) {
+    // Each pair of pixel bytes a, b as a * 16 + b (or a + b * 16), then the
+    // 16-bit sums packed back to bytes.
+    const __m256i weights = _mm256_set1_epi16(lsbFirst ? 0x1001 : 0x0110);
+    const __m128i b = _mm_set1_epi64x(static_cast<int64_t>(base));
+    const __m128i f = _mm_set1_epi64x(static_cast<int64_t>(flip));
+    for (int64_t o = 0; o < count; o += 32, out += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + o));
+        const __m256i sums = _mm256_maddubs_epi16(v, weights);
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums, sums), 0x08);
+        const __m128i mask = _mm256_castsi256_si128(packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(b, _mm_and_si128(f, mask)));
+    }
+}
+
 void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
     const __m256i one = _mm256_set1_epi8(1);
     const uint8_t* fixed = m.fixed;
@@ -206,6 +222,14 @@ void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
 }
 void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
     for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(dark[i] | (d[i] & ~mask[i]));
+}
+void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base,
+                     uint64_t flip) {
+    for (int64_t i = 0; i < (count + 31) / 32 * 16; ++i) {
+        const uint32_t first = pixels[2 * i], second = pixels[2 * i + 1];
+        const uint32_t mask = lsbFirst ? first | second << 4 : first << 4 | second;
+        out[i] = static_cast<uint8_t>((base ^ (flip & mask)) & 0xFF);
+    }
 }
 
 }  // namespace kvcodeone
