@@ -8,11 +8,9 @@ namespace kvcodeone {
 
 namespace {
 
-// The dark bits of 32 bytes of a row: the part's cells (16 read from cells)
-// spread over their bytes by the part's index, bit i for byte i.
+// The dark bits of 32 bytes of a row by a plan's part, bit i for byte i.
 inline uint32_t PartBits(const uint8_t* cells, const uint8_t* index) {
-    const __m256i c = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)));
-    const __m256i spread = _mm256_shuffle_epi8(c, _mm256_load_si256(reinterpret_cast<const __m256i*>(index)));
+    const __m256i spread = SpreadCells(cells, _mm256_load_si256(reinterpret_cast<const __m256i*>(index)));
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(spread, 7)));
 }
 

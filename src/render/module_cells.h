@@ -1,16 +1,20 @@
 // Module cells (one byte per module, 1 dark, 0 light) gathered into numbers,
-// for the painter's pattern lookups, and the composing of module rows from
-// the patterns of four cells.
+// for the painter's pattern lookups, the composing of module rows from the
+// patterns of four cells, and (with AVX2) cells spread over their bytes.
 //
-// Shared by the painter and its 32-byte kernels, which are compiled for a
-// wider instruction set: the functions live in an unnamed namespace so that
-// every file keeps its own copy, and the linker never hands a caller the
-// copy built for instructions its processor may lack.
+// Shared by the painter and its 32- and 64-byte kernels, which are compiled
+// for wider instruction sets: the functions live in an unnamed namespace so
+// that every file keeps its own copy, and the linker never hands a caller
+// the copy built for instructions its processor may lack.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 namespace kvcodeone {
 
@@ -81,6 +85,16 @@ template <int32_t width, void (*copy)(uint8_t*, const uint8_t*)>
 GroupComposer GroupComposerOf(int32_t stores) {
     return GroupComposerOf<width, copy>(stores, std::make_index_sequence<kGroupBytes / width>{});
 }
+
+#if defined(__AVX2__)
+// 32 bytes of a module row from its cells by a shuffle plan's part: the 16
+// cells from `cells` on, each spread over its module's bytes as index says,
+// 1 dark and 0 light.
+inline __m256i SpreadCells(const uint8_t* cells, __m256i index) {
+    const __m256i c = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)));
+    return _mm256_shuffle_epi8(c, index);
+}
+#endif
 
 }  // namespace
 }  // namespace kvcodeone

@@ -71,11 +71,10 @@ void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) {
 
 namespace {
 
-// Cells spread over their modules' bytes (1 dark, 0 light) and looked up in
-// the two colours, back at 0 and fore at 1.
+// Cells spread over their modules' bytes and looked up in the two colours,
+// back at 0 and fore at 1.
 inline __m256i Colored(const uint8_t* cells, __m256i index, __m256i colors) {
-    const __m256i c = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)));
-    return _mm256_shuffle_epi8(colors, _mm256_shuffle_epi8(c, index));
+    return _mm256_shuffle_epi8(colors, SpreadCells(cells, index));
 }
 
 // Whole periods of `phases` parts, the index vectors held in registers.

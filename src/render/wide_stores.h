@@ -67,10 +67,10 @@ GroupComposer WideGroupComposer(int32_t stores);
 void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
                          const ShufflePlan& plan, uint8_t fore, uint8_t back);
 
-// 4 bpp bytes from pixels one byte each (0x0F dark, 0 light; readable to
-// the next multiple of 32 past `pixels`): two to a byte, the first in the
-// high nibble or (lsbFirst) the low one, each byte then base ^ (flip & its
-// mask). Writes whole 16-byte parts, (pixels + 31) / 32 of them.
+// 4 bpp bytes from `count` pixels one byte each (0x0F dark, 0 light;
+// readable to the next multiple of 32 past them): two to a byte, the first
+// in the high nibble or (lsbFirst) the low one, each byte then base ^ (flip
+// & its mask). Writes whole 16-byte parts, (count + 31) / 32 of them.
 // Only where WideStoresUsable.
 void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base, uint64_t flip);
 
