@@ -627,7 +627,8 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     // Transparent symbols with byte masks: each module row's masks of dark
     // bytes straight from its cells by the shuffles, and every pixel row
     // takes the dark pixel under them, nothing else of it read or written.
-    const bool masked = transparent && planned;
+    MaskPlan maskPlan;
+    const bool masked = transparent && planned && MakeMaskPlan(shuffle, static_cast<int32_t>(moduleBytes), maskPlan);
     // Large transparent symbols otherwise: each module row composed twice,
     // its dark pixels (light ones zero) and a mask of its dark bytes, and
     // every pixel row then takes the dark bytes over its own, a whole row at
@@ -693,7 +694,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
         const uint8_t* cells = CellsOf(map, r);
         const int64_t y0 = g.top + r * g.moduleHeight;
         if (masked) {
-            DarkMasksOfCells(cells, g.columns, static_cast<int32_t>(moduleBytes), shuffle, darkMasks);
+            if (!DarkMasksOfCells(cells, g.columns, static_cast<int32_t>(moduleBytes), maskPlan, darkMasks)) continue;
             uint8_t* d = RowAt(s, y0) + start;
             for (int64_t y = 0; y < g.moduleHeight; ++y, d = Step(d, s.stride))
                 StoreDarkMasked(d, darkLine, darkMasks, rowBytes);

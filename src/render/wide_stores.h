@@ -113,11 +113,28 @@ void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n);
 // (then WideStoresUsable is true too).
 bool MaskedStoresUsable();
 
+// A shuffle plan's parts two at a time, for the masks of modules of 4 to 32
+// bytes, whose 64 bytes never span more than 16 cells: the plan's period is
+// `parts` 64-byte parts here (two of its own periods, 2 * plan.advance
+// modules), and byte i of part p belongs to module first[p] + index[p][i] of
+// the period. The plan itself stays along for the row's tail.
+struct MaskPlan {
+    const ShufflePlan* plan;
+    int32_t parts;
+    int32_t first[32];
+    alignas(64) uint8_t index[32][64];
+};
+
+// The mask plan of a shuffle plan for modules of moduleBytes bytes; false
+// where they are narrower than 4 bytes. Only where MaskedStoresUsable.
+bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks);
+
 // The dark bytes of a module row as one mask per 64-byte part, straight
 // from the row's cells (columns of them, then kShuffleSlack readable bytes)
-// for modules of moduleBytes (2 .. 32) bytes as the plan lays them out: bit
-// i of masks[k] stands for byte 64 * k + i, the bits past the row clear.
-void DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const ShufflePlan& plan,
+// for modules of moduleBytes bytes as the mask plan lays them out: bit i of
+// masks[k] stands for byte 64 * k + i, the bits past the row clear. False
+// when the row has no dark byte at all.
+bool DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const MaskPlan& plan,
                       uint64_t* masks);
 
 // The bytes of n at d that the masks mark take line's: a byte store under a

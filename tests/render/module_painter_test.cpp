@@ -192,6 +192,22 @@ TEST(ModulePainter, GaplessRowsPaintLikeTheReference) {
                     ASSERT_TRUE(PaintsAlike({version, f, bottomUp, 0, 0, size, false, 0, 0}, rng));
 }
 
+// Transparent symbols of 1- to 4-pixel modules at 8 to 32 bpp: modules of 1
+// to 16 bytes, where the byte masks take 64 bytes from at most 16 cells (4
+// bytes a module, the narrowest they take) and narrower modules keep to the
+// blend and the runs.
+TEST(ModulePainter, SmallTransparentModulesPaintLikeTheReference) {
+    std::mt19937 rng(31);
+    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version)
+        for (const Format& f : kFormats) {
+            if (f.bpp < 8) continue;
+            for (int32_t size = 1; size <= 4; ++size)
+                ASSERT_TRUE(PaintsAlike({version, f, size % 2 == 0, static_cast<uint32_t>(version + size) % 10, 1,
+                                         size, true, size % 3, size % 2},
+                                        rng));
+        }
+}
+
 // Narrow rows at 1 and 4 bpp, modules of 1 to 4 pixels at every offset, in
 // every version: every row length from one byte to a few words, and so every
 // way the edge bytes fall within the words at either end (version E at two
