@@ -624,9 +624,11 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     ShufflePlan shuffle;
     const bool shuffles = transparent ? widestStores == 64 : pixelBytes == 1;
     const bool planned = wide && shuffles && MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
-    // Transparent symbols with byte masks: each module row's masks of dark
-    // bytes straight from its cells by the shuffles, and every pixel row
-    // takes the dark pixel under them, nothing else of it read or written.
+    // Transparent symbols of modules of 4 to 32 bytes with byte masks: each
+    // module row's masks of dark bytes straight from its cells by the
+    // shuffles, 64 bytes at a time, and every pixel row takes the dark pixel
+    // under them, nothing else of it read or written. Rows without a dark
+    // module are left as they are.
     MaskPlan maskPlan;
     const bool masked = transparent && planned && MakeMaskPlan(shuffle, static_cast<int32_t>(moduleBytes), maskPlan);
     // Large transparent symbols otherwise: each module row composed twice,
