@@ -214,6 +214,7 @@ static_assert(kSpots<3>.valid && kSpots<4>.valid && kSpots<5>.valid && kSpots<6>
                   kSpots<8>.valid && kSpots<9>.valid && kSpots<10>.valid,
               "every codeword's cells are four columns with at most one bar among them");
 static_assert(kMapRows * kMapColumns <= 65535, "map offsets fit the spots");
+static_assert(kMapRows <= kCodewordMapRows, "the wide map builder holds every row");
 
 struct SpotList {
     const CodewordSpot* spots;

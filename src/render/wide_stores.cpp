@@ -153,27 +153,44 @@ void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool ls
 
 void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
     const __m256i one = _mm256_set1_epi8(1);
-    const uint8_t* fixed = m.fixed;
-    uint8_t* row = cells;
-    for (int32_t r = 0; r < m.rows; ++r, row += m.columns, fixed += m.columns) {
+    // The record's fields held apart: the stores into the cells could
+    // otherwise be taken to change them.
+    const int64_t columns = m.columns;
+    const uint8_t* const fixed = m.fixed;
+    const uint8_t* const nibble = m.nibble;
+    // Each row's codewords found once; rows without any are the fixed
+    // patterns' own.
+    const uint8_t* words[kCodewordMapRows];
+    for (int32_t r = 0; r < m.rows; ++r) {
         const int32_t first = m.first[r];
-        if (first < 0) {
-            std::memcpy(row, fixed, static_cast<size_t>(m.columns));
-            continue;
-        }
-        const uint8_t* words = first + m.reach <= m.total ? m.codewords + first : m.tail + (first - m.tailStart);
-        const CellParts& parts = m.parts[r < m.halfRows ? 0 : 1];
-        const int32_t nibble = m.nibble[r];
+        words[r] = first < 0                     ? nullptr
+                   : first + m.reach <= m.total ? m.codewords + first
+                                                : m.tail + (first - m.tailStart);
+        if (first < 0) std::memcpy(cells + r * columns, fixed + r * columns, static_cast<size_t>(columns));
+    }
+    // A part at a time down all the rows of its half, so that its reads,
+    // shuffle and place stay in registers.
+    for (int32_t half = 0; half < 2; ++half) {
+        const CellParts& parts = m.parts[half];
+        const int32_t top = half == 0 ? 0 : m.halfRows, bottom = half == 0 ? m.halfRows : m.rows;
         for (int32_t p = 0; p < parts.count; ++p) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + parts.from[p][0]));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + parts.from[p][1]));
-            const __m256i w = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+            const int32_t low = parts.from[p][0], high = parts.from[p][1];
             const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts.index[p]));
-            const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(parts.mask[nibble][p]));
-            const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(w, index), mask);
-            const __m256i fixedCells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fixed + parts.at[p]));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + parts.at[p]),
-                                _mm256_or_si256(_mm256_min_epu8(bits, one), fixedCells));
+            const uint8_t* const masks[2] = {parts.mask[0][p], parts.mask[1][p]};
+            uint8_t* out = cells + top * columns + parts.at[p];
+            const uint8_t* in = fixed + top * columns + parts.at[p];
+            for (int32_t r = top; r < bottom; ++r, out += columns, in += columns) {
+                const uint8_t* w = words[r];
+                if (w == nullptr) continue;
+                const __m256i both = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + low))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + high)), 1);
+                const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[nibble[r]]));
+                const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(both, index), mask);
+                const __m256i fixedCells = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                    _mm256_or_si256(_mm256_min_epu8(bits, one), fixedCells));
+            }
         }
     }
 }

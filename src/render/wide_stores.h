@@ -83,6 +83,7 @@ void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool ls
 // pass the `total` codewords reads them from tail instead: the codewords
 // from tailStart (at most total - reach) on, then zeros, total - tailStart +
 // reach bytes in all.
+constexpr int32_t kCodewordMapRows = 148;  // H's rows, the most of any version
 struct CodewordMap {
     const CellParts* parts;  // the upper half's and the lower half's
     const int16_t* first;
