@@ -14,9 +14,53 @@ inline uint32_t PartBits(const uint8_t* cells, const uint8_t* index) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(spread, 7)));
 }
 
+// The same byte one row further down: the stride added as an address.
+inline uint8_t* StepRow(uint8_t* p, int32_t stride) {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(int64_t{stride}));
+}
+
 // Where part j of two periods of a plan starts, in modules from the first.
 inline int32_t PairPartAt(const ShufflePlan& plan, int32_t j) {
     return (j < plan.phases ? 0 : plan.advance) + plan.first[j % plan.phases];
+}
+
+// The dark bits of 64 bytes of a row by a mask plan's part: its 16 cells in
+// every lane, spread over the bytes.
+inline uint64_t PartMask(const uint8_t* cells, const uint8_t* index) {
+    // (The zero-masked broadcast: the plain one draws a false warning from GCC.)
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
+    const __m512i spread = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, sixteen), _mm512_load_si512(index));
+    return _mm512_test_epi8_mask(spread, spread);
+}
+
+// Each 64-byte part of a module row in turn, as put(o, marked, kept): the
+// part at byte o, the bits of its dark bytes, and the bits of the bytes the
+// row has there (all but in the last part). The bits past the row are clear
+// in both.
+template <typename Put>
+void EachPart(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const MaskPlan& mp, Put put) {
+    const int64_t n = int64_t{columns} * moduleBytes;
+    const ShufflePlan& plan = *mp.plan;
+    const uint8_t* base = cells;
+    int64_t o = 0;
+    int32_t p = 0;
+    for (; o + 64 <= n; o += 64) {
+        put(o, PartMask(base + mp.first[p], mp.index[p]), ~uint64_t{0});
+        if (++p == mp.parts) {
+            p = 0;
+            base += 2 * plan.advance;
+        }
+    }
+    if (o == n) return;
+    // The rest from the row's last 32 bytes, and the shuffle plan's part
+    // before them.
+    const uint64_t last = PartBits(cells + plan.lastFirst, plan.lastIndex);
+    uint64_t marked = last >> (o - (n - 32));
+    if (o + 32 <= n) {
+        marked = PartBits(base + PairPartAt(plan, 2 * p), plan.index[2 * p % plan.phases]);
+        if (o + 32 < n) marked |= (last >> (o + 32 - (n - 32))) << 32;
+    }
+    put(o, marked, ~uint64_t{0} >> (64 - (n - o)));
 }
 
 }  // namespace
@@ -47,47 +91,26 @@ bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks)
     return true;
 }
 
-bool DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const MaskPlan& mp,
-                      uint64_t* masks) {
-    const int64_t n = int64_t{columns} * moduleBytes;
-    const ShufflePlan& plan = *mp.plan;
-    const uint8_t* base = cells;
-    const int64_t period = 64 * int64_t{mp.parts};
-    uint64_t any = 0;
-    int64_t o = 0, k = 0;
-    // The cells of a part, 16 of them in every lane, spread over its bytes.
-    const auto bits = [&](int32_t p) {
-        // (The zero-masked form: the plain one draws a false warning from GCC.)
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + mp.first[p]));
-        const __m512i c = _mm512_maskz_broadcast_i32x4(0xFFFF, sixteen);
-        const __m512i spread = _mm512_shuffle_epi8(c, _mm512_load_si512(mp.index[p]));
-        return static_cast<uint64_t>(_mm512_test_epi8_mask(spread, spread));
-    };
-    for (; o + period <= n; o += period, base += 2 * plan.advance)
-        for (int32_t p = 0; p < mp.parts; ++p, ++k) any |= masks[k] = bits(p);
-    int32_t p = 0;
-    for (; o + 64 <= n; o += 64, ++k, ++p) any |= masks[k] = bits(p);
-    // The rest from the row's last 32 bytes, and the shuffle plan's part
-    // before them.
-    const uint64_t last = PartBits(cells + plan.lastFirst, plan.lastIndex);
-    if (o + 32 <= n) {
-        const uint64_t low = PartBits(base + PairPartAt(plan, 2 * p), plan.index[2 * p % plan.phases]);
-        o += 32;
-        masks[k] = o == n ? low : low | (last >> (o - (n - 32))) << 32;
-        any |= masks[k];
-    } else if (o < n) {
-        any |= masks[k] = last >> (o - (n - 32));
-    }
-    return any != 0;
+void StoreRowsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                         int32_t moduleBytes, const MaskPlan& plan, const uint8_t* light, const uint8_t* dark) {
+    EachPart(cells, columns, moduleBytes, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
+        const __m512i v = _mm512_mask_blend_epi8(marked, _mm512_load_si512(light + o), _mm512_load_si512(dark + o));
+        uint8_t* q = d + o;
+        if (kept == ~uint64_t{0})
+            for (int64_t y = 0; y < rows; ++y, q = StepRow(q, stride)) _mm512_storeu_si512(q, v);
+        else  // the row's last part
+            for (int64_t y = 0; y < rows; ++y, q = StepRow(q, stride)) _mm512_mask_storeu_epi8(q, kept, v);
+    });
 }
 
-void StoreDarkMasked(uint8_t* d, const uint8_t* line, const uint64_t* masks, int64_t n) {
-    int64_t o = 0, k = 0;
-    for (; o + 128 <= n; o += 128, k += 2) {
-        _mm512_mask_storeu_epi8(d + o, masks[k], _mm512_loadu_si512(line + o));
-        _mm512_mask_storeu_epi8(d + o + 64, masks[k + 1], _mm512_loadu_si512(line + o + 64));
-    }
-    for (; o < n; o += 64, ++k) _mm512_mask_storeu_epi8(d + o, masks[k], _mm512_loadu_si512(line + o));
+void StoreDarkUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                         int32_t moduleBytes, const MaskPlan& plan, const uint8_t* dark) {
+    EachPart(cells, columns, moduleBytes, plan, [&](int64_t o, uint64_t marked, uint64_t) {
+        if (marked == 0) return;
+        const __m512i v = _mm512_load_si512(dark + o);
+        uint8_t* q = d + o;
+        for (int64_t y = 0; y < rows; ++y, q = StepRow(q, stride)) _mm512_mask_storeu_epi8(q, marked, v);
+    });
 }
 
 }  // namespace kvcodeone
@@ -96,23 +119,14 @@ void StoreDarkMasked(uint8_t* d, const uint8_t* line, const uint64_t* masks, int
 
 namespace kvcodeone {
 
+// Without the kernels no mask plan is made, so the painter never asks for
+// the stores under masks; they are here for the link alone.
 bool MaskedStoresUsable() { return false; }
 bool MakeMaskPlan(const ShufflePlan&, int32_t, MaskPlan&) { return false; }
-bool DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const MaskPlan&, uint64_t* masks) {
-    const int64_t n = int64_t{columns} * moduleBytes;
-    uint64_t any = 0;
-    for (int64_t o = 0, k = 0; o < n; o += 64, ++k) {
-        uint64_t m = 0;
-        for (int64_t i = 0; i < 64 && o + i < n; ++i)
-            if (cells[(o + i) / moduleBytes] != 0) m |= uint64_t{1} << i;
-        any |= masks[k] = m;
-    }
-    return any != 0;
-}
-void StoreDarkMasked(uint8_t* d, const uint8_t* line, const uint64_t* masks, int64_t n) {
-    for (int64_t i = 0; i < n; ++i)
-        if ((masks[i / 64] >> (i % 64)) & 1) d[i] = line[i];
-}
+void StoreRowsUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&, const uint8_t*,
+                         const uint8_t*) {}
+void StoreDarkUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&,
+                         const uint8_t*) {}
 
 }  // namespace kvcodeone
 

@@ -620,18 +620,23 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool large = int64_t{g.columns} * g.totalRows >= kLargeCells;
     // Modules of 2 to 32 bytes with 32-byte stores: where each 32-byte part
     // of a row takes its modules from, for the byte shuffles that compose
-    // opaque rows at 8 bpp and, with byte masks, find the dark bytes of
-    // transparent ones.
+    // opaque rows at 8 bpp and, with byte masks, find the dark bytes.
     ShufflePlan shuffle;
-    const bool shuffles = transparent ? widestStores == 64 : pixelBytes == 1;
+    const bool shuffles =
+        widestStores == 64 ? transparent || pixelBytes < 4 : !transparent && pixelBytes == 1;
     const bool planned = wide && shuffles && MakeShufflePlan(static_cast<int32_t>(moduleBytes), g.columns, shuffle);
-    // Transparent symbols of modules of 4 to 32 bytes with byte masks: each
-    // module row's masks of dark bytes straight from its cells by the
-    // shuffles, 64 bytes at a time, and every pixel row takes the dark pixel
-    // under them, nothing else of it read or written. Rows without a dark
-    // module are left as they are.
+    // With byte masks, modules of 4 to 32 bytes: each 64-byte part of a
+    // module row finds its dark bytes by one shuffle of its cells and goes
+    // into all the module row's pixel rows from a register, composed from
+    // the light and dark lines (opaque, up to 24 bpp) or as the dark pixel
+    // under a mask of its dark bytes (transparent, nothing else of the rows
+    // read or written, parts without a dark byte left alone).
     MaskPlan maskPlan;
-    const bool masked = transparent && planned && MakeMaskPlan(shuffle, static_cast<int32_t>(moduleBytes), maskPlan);
+    const bool masks =
+        planned && widestStores == 64 && MakeMaskPlan(shuffle, static_cast<int32_t>(moduleBytes), maskPlan);
+    const bool masked = transparent && masks;
+    // (At 32 bpp, opaque rows copied whole in 32-byte stores measured faster.)
+    const bool underMasks = !transparent && masks;
     // Large transparent symbols otherwise: each module row composed twice,
     // its dark pixels (light ones zero) and a mask of its dark bytes, and
     // every pixel row then takes the dark bytes over its own, a whole row at
@@ -650,7 +655,7 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool contiguous = int64_t{s.stride} == rowBytes;
     // 8 bpp with 32-byte stores: module rows composed by byte shuffles of
     // their cells, a whole store per 32 pixels.
-    const bool shuffled = planned && !transparent;
+    const bool shuffled = planned && !transparent && !underMasks && pixelBytes == 1;
     PixelPattern darkPatterns[2], maskPatterns[2];
     if (blended) {
         darkPatterns[0].Set(0, pixelBytes);
@@ -660,21 +665,22 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     }
     const PixelPattern* const rowPatterns = blended ? darkPatterns : patterns;
     alignas(32) GroupPatterns maskGroups[16];
-    alignas(32) uint8_t darkLine[kLineBytes + 64];
-    alignas(32) uint8_t maskLine[kLineBytes];
-    // With byte masks, every dark byte of a row is the dark pixel's: the
-    // line holds it all along, once per call, and each module row only its
-    // masks.
-    uint64_t darkMasks[kLineBytes / 64 + 1];
-    static_assert(int64_t{kMapColumns} * 32 <= kLineBytes, "the masks cover every planned row");
+    // With byte masks, every dark byte of a row is the dark pixel's and every
+    // light one the light pixel's: the dark line and, for opaque symbols,
+    // the mask line hold them all along, once per call.
+    alignas(64) uint8_t darkLine[kLineBytes + 64];
+    alignas(64) uint8_t maskLine[kLineBytes + 64];
+    static_assert(int64_t{kMapColumns} * 32 <= kLineBytes, "the lines cover every planned row");
     const auto makeGroups = [&](GroupPatterns* table, const PixelPattern* p) {
         for (int32_t q = 0; q < 16; ++q)
             for (int32_t j = 0; j < 4; ++j) FillPattern(table[q] + j * moduleBytes, p[(q >> (3 - j)) & 1], moduleBytes);
     };
-    if (grouped && !shuffled && (!transparent || blended)) makeGroups(groups, rowPatterns);
+    if (grouped && !shuffled && !underMasks && (!transparent || blended)) makeGroups(groups, rowPatterns);
     if (blended) makeGroups(maskGroups, maskPatterns);
-    if (masked)
+    if (masks)
         for (int64_t o = 0; o < (rowBytes + 63) / 64 * 64; o += 16) Copy16(darkLine + o, patterns[1].bytes + o % 48);
+    if (underMasks)
+        for (int64_t o = 0; o < (rowBytes + 63) / 64 * 64; o += 16) Copy16(maskLine + o, patterns[0].bytes + o % 48);
     if (!transparent && !grouped && moduleBytes <= kPlannedBytes) {
         plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
         for (int32_t k = 0; k < plan.count; ++k) plan.phase[k] = (16 * k) % 48;
@@ -696,11 +702,14 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     for (int64_t r = 0; r < g.totalRows; ++r) {
         const uint8_t* cells = CellsOf(map, r);
         const int64_t y0 = g.top + r * g.moduleHeight;
+        if (underMasks) {
+            StoreRowsUnderMasks(RowAt(s, y0) + start, s.stride, g.moduleHeight, cells, g.columns,
+                                static_cast<int32_t>(moduleBytes), maskPlan, maskLine, darkLine);
+            continue;
+        }
         if (masked) {
-            if (!DarkMasksOfCells(cells, g.columns, static_cast<int32_t>(moduleBytes), maskPlan, darkMasks)) continue;
-            uint8_t* d = RowAt(s, y0) + start;
-            for (int64_t y = 0; y < g.moduleHeight; ++y, d = Step(d, s.stride))
-                StoreDarkMasked(d, darkLine, darkMasks, rowBytes);
+            StoreDarkUnderMasks(RowAt(s, y0) + start, s.stride, g.moduleHeight, cells, g.columns,
+                                static_cast<int32_t>(moduleBytes), maskPlan, darkLine);
             continue;
         }
         if (blended) {

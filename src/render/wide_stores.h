@@ -130,17 +130,19 @@ struct MaskPlan {
 // where they are narrower than 4 bytes. Only where MaskedStoresUsable.
 bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks);
 
-// The dark bytes of a module row as one mask per 64-byte part, straight
-// from the row's cells (columns of them, then kShuffleSlack readable bytes)
-// for modules of moduleBytes bytes as the mask plan lays them out: bit i of
-// masks[k] stands for byte 64 * k + i, the bits past the row clear. False
-// when the row has no dark byte at all.
-bool DarkMasksOfCells(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const MaskPlan& plan,
-                      uint64_t* masks);
-
-// The bytes of n at d that the masks mark take line's: a byte store under a
-// mask per 64-byte part, so that no other byte is read or written. line is
-// readable to the end of the last part.
-void StoreDarkMasked(uint8_t* d, const uint8_t* line, const uint64_t* masks, int64_t n);
+// Every pixel row of a module row at once, `rows` of them from d on, stride
+// bytes apart, n = columns * moduleBytes bytes each, from the row's cells
+// (columns of them, then kShuffleSlack readable bytes) as the mask plan lays
+// them out. Each 64-byte part's dark bytes are found by one shuffle of its
+// cells, and the part is then stored into every pixel row in turn, so that
+// nothing composed goes through memory; no byte past a row is written. The
+// lines are 64-byte aligned and readable to the end of the last part.
+// StoreRowsUnderMasks writes every byte, dark's where the module is dark and
+// light's elsewhere; StoreDarkUnderMasks writes dark's alone, under byte
+// masks, and no other byte of the rows is read or written.
+void StoreRowsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                         int32_t moduleBytes, const MaskPlan& plan, const uint8_t* light, const uint8_t* dark);
+void StoreDarkUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                         int32_t moduleBytes, const MaskPlan& plan, const uint8_t* dark);
 
 }  // namespace kvcodeone
