@@ -55,10 +55,12 @@ void EachPart(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const 
     // The rest from the row's last 32 bytes, and the shuffle plan's part
     // before them.
     const uint64_t last = PartBits(cells + plan.lastFirst, plan.lastIndex);
-    uint64_t marked = last >> (o - (n - 32));
+    uint64_t marked;
     if (o + 32 <= n) {
         marked = PartBits(base + PairPartAt(plan, 2 * p), plan.index[2 * p % plan.phases]);
         if (o + 32 < n) marked |= (last >> (o + 32 - (n - 32))) << 32;
+    } else {
+        marked = last >> (o - (n - 32));
     }
     put(o, marked, ~uint64_t{0} >> (64 - (n - o)));
 }
