@@ -14,11 +14,6 @@ inline uint32_t PartBits(const uint8_t* cells, const uint8_t* index) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(spread, 7)));
 }
 
-// The same byte one row further down: the stride added as an address.
-inline uint8_t* StepRow(uint8_t* p, int32_t stride) {
-    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(int64_t{stride}));
-}
-
 // Where part j of two periods of a plan starts, in modules from the first.
 inline int32_t PairPartAt(const ShufflePlan& plan, int32_t j) {
     return (j < plan.phases ? 0 : plan.advance) + plan.first[j % plan.phases];
@@ -99,9 +94,9 @@ void StoreRowsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t
         const __m512i v = _mm512_mask_blend_epi8(marked, _mm512_load_si512(light + o), _mm512_load_si512(dark + o));
         uint8_t* q = d + o;
         if (kept == ~uint64_t{0})
-            for (int64_t y = 0; y < rows; ++y, q = StepRow(q, stride)) _mm512_storeu_si512(q, v);
+            for (int64_t y = 0; y < rows; ++y, q = Step(q, stride)) _mm512_storeu_si512(q, v);
         else  // the row's last part
-            for (int64_t y = 0; y < rows; ++y, q = StepRow(q, stride)) _mm512_mask_storeu_epi8(q, kept, v);
+            for (int64_t y = 0; y < rows; ++y, q = Step(q, stride)) _mm512_mask_storeu_epi8(q, kept, v);
     });
 }
 
@@ -111,7 +106,7 @@ void StoreDarkUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t
         if (marked == 0) return;
         const __m512i v = _mm512_load_si512(dark + o);
         uint8_t* q = d + o;
-        for (int64_t y = 0; y < rows; ++y, q = StepRow(q, stride)) _mm512_mask_storeu_epi8(q, marked, v);
+        for (int64_t y = 0; y < rows; ++y, q = Step(q, stride)) _mm512_mask_storeu_epi8(q, marked, v);
     });
 }
 

@@ -1,6 +1,7 @@
 // Module cells (one byte per module, 1 dark, 0 light) gathered into numbers,
 // for the painter's pattern lookups, the composing of module rows from the
-// patterns of four cells, and (with AVX2) cells spread over their bytes.
+// patterns of four cells, and (with AVX2) cells spread over their bytes; and
+// the step from one pixel row to the next.
 //
 // Shared by the painter and its 32- and 64-byte kernels, which are compiled
 // for wider instruction sets: the functions live in an unnamed namespace so
@@ -32,6 +33,13 @@ using GroupComposer = void (*)(uint8_t* row, const uint8_t* cells, int64_t group
                                const GroupPatterns* groups);
 
 namespace {
+
+// The same byte one row further down: the stride added as an address, so
+// that a bottom-up surface's negative stride steps back without pointer
+// arithmetic outside the rows.
+inline uint8_t* Step(uint8_t* p, int32_t stride) {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(int64_t{stride}));
+}
 
 // Four neighbouring cells as a number, the first in bit 3. On a
 // little-endian target one load and one multiplication gather them: the

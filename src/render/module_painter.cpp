@@ -475,11 +475,6 @@ uint8_t* RowAt(const Surface& s, int64_t y) {
                                       static_cast<uintptr_t>(y * static_cast<int64_t>(s.stride)));
 }
 
-// The same byte one row further down: the stride added as an address.
-inline uint8_t* Step(uint8_t* p, int32_t stride) {
-    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(int64_t{stride}));
-}
-
 // Explicit wide stores, so that the speed does not hang on the optimiser.
 inline void Copy16(uint8_t* d, const uint8_t* s) {
 #ifdef KVCODEONE_PAINT_SSE2
@@ -620,7 +615,9 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool large = int64_t{g.columns} * g.totalRows >= kLargeCells;
     // Modules of 2 to 32 bytes with 32-byte stores: where each 32-byte part
     // of a row takes its modules from, for the byte shuffles that compose
-    // opaque rows at 8 bpp and, with byte masks, find the dark bytes.
+    // opaque rows at 8 bpp and, with byte masks, find the dark bytes (of
+    // every row but opaque ones at 32 bpp, where whole rows copied in
+    // 32-byte stores measured faster).
     ShufflePlan shuffle;
     const bool shuffles =
         widestStores == 64 ? transparent || pixelBytes < 4 : !transparent && pixelBytes == 1;
@@ -635,7 +632,6 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     const bool masks =
         planned && widestStores == 64 && MakeMaskPlan(shuffle, static_cast<int32_t>(moduleBytes), maskPlan);
     const bool masked = transparent && masks;
-    // (At 32 bpp, opaque rows copied whole in 32-byte stores measured faster.)
     const bool underMasks = !transparent && masks;
     // Large transparent symbols otherwise: each module row composed twice,
     // its dark pixels (light ones zero) and a mask of its dark bytes, and
