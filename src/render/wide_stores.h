@@ -74,6 +74,8 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
 // Only where WideStoresUsable.
 void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base, uint64_t flip);
 
+constexpr int32_t kCodewordMapRows = 148;  // H's rows, the most of any version
+
 // A version's map of cells as BuildCodewordMapWide builds it: rows of
 // `columns` cells one after the other, each from its row of the fixed
 // patterns (fixed, laid out alike) and, unless its first codeword is -1,
@@ -83,7 +85,6 @@ void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool ls
 // pass the `total` codewords reads them from tail instead: the codewords
 // from tailStart (at most total - reach) on, then zeros, total - tailStart +
 // reach bytes in all.
-constexpr int32_t kCodewordMapRows = 148;  // H's rows, the most of any version
 struct CodewordMap {
     const CellParts* parts;  // the upper half's and the lower half's
     const int16_t* first;
