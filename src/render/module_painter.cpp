@@ -673,10 +673,12 @@ void PaintBytes(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fo
     };
     if (grouped && !shuffled && !underMasks && (!transparent || blended)) makeGroups(groups, rowPatterns);
     if (blended) makeGroups(maskGroups, maskPatterns);
-    if (masks)
-        for (int64_t o = 0; o < (rowBytes + 63) / 64 * 64; o += 16) Copy16(darkLine + o, patterns[1].bytes + o % 48);
-    if (underMasks)
-        for (int64_t o = 0; o < (rowBytes + 63) / 64 * 64; o += 16) Copy16(maskLine + o, patterns[0].bytes + o % 48);
+    // A line of one pixel to the end of the row's last 64-byte part.
+    const auto fillLine = [rowBytes](uint8_t* line, const PixelPattern& p) {
+        for (int64_t o = 0; o < (rowBytes + 63) / 64 * 64; o += 16) Copy16(line + o, p.bytes + o % 48);
+    };
+    if (masks) fillLine(darkLine, patterns[1]);
+    if (underMasks) fillLine(maskLine, patterns[0]);
     if (!transparent && !grouped && moduleBytes <= kPlannedBytes) {
         plan.count = static_cast<int32_t>((moduleBytes - 1) / 16);
         for (int32_t k = 0; k < plan.count; ++k) plan.phase[k] = (16 * k) % 48;

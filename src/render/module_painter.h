@@ -11,13 +11,15 @@
 // and then by its module. Rows are composed and copied with 32-byte stores
 // where the processor has them (AVX2, asked on each call), 16-byte ones
 // otherwise; at 8 bpp the 32-byte form composes by byte shuffles of the
-// cells. Transparent symbols change only their dark pixels: at 8 bpp and
-// more, with AVX-512BW, by 64-byte stores under masks of each module row's
-// dark bytes, found by the same shuffles; otherwise small ones are written
-// run by run, large ones by blending each composed row into the surface's
-// rows, a light pixel written back as it was (at 1 and 4 bits per pixel,
-// bytes shared with light pixels are merged, as the reference does).
-// Nothing outside the symbol's rectangle is touched.
+// cells. With AVX-512BW, modules of 4 to 32 bytes at 8 bpp and more (opaque
+// ones up to 24 bpp) are painted 64 bytes at a time instead: each part of a
+// module row finds a mask of its dark bytes by the same shuffles and is
+// stored from a register into all the module row's pixel rows. Transparent
+// symbols change only their dark pixels: under those masks, or otherwise
+// small ones run by run and large ones by blending each composed row into
+// the surface's rows, a light pixel written back as it was (at 1 and 4 bits
+// per pixel, bytes shared with light pixels are merged, as the reference
+// does). Nothing outside the symbol's rectangle is touched.
 //
 // Where the rectangle does not lie whole inside the surface (the fill's
 // clipping would then decide), or its size is not the version's modules
