@@ -89,6 +89,7 @@ void ModuleMapPainterSmall(benchmark::State& state) {
     paint.surface.bitsPerPixel = static_cast<uint16_t>(bpp);
     paint.moduleWidth = paint.moduleHeight = kModule;
     paint.forePixel = 1;
+    paint.transparent = state.range(2) != 0;
     for (auto _ : state) {
         PaintDescription p = paint;
         p.rectWidth = static_cast<uint32_t>(width);
@@ -98,7 +99,9 @@ void ModuleMapPainterSmall(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(ModuleMapPainterSmall)->ArgsProduct({{1, 32}, {3, 6}})->ArgNames({"bpp", "version"});
+BENCHMARK(ModuleMapPainterSmall)
+    ->ArgsProduct({{1, 8, 24, 32}, {3, 6}, {0, 1}})
+    ->ArgNames({"bpp", "version", "transparent"});
 
 void ReferencePainter(benchmark::State& state) {
     Setup setup(static_cast<int32_t>(state.range(0)), state.range(1) != 0);

@@ -1,7 +1,7 @@
 #include "src/render/wide_stores.h"
 
 #if defined(KVCODEONE_WIDE_STORES) && (defined(__x86_64__) || defined(__i386__)) && defined(__AVX512F__) && \
-    defined(__AVX512BW__)
+    defined(__AVX512BW__) && defined(__AVX512VL__)
 #include <immintrin.h>
 
 namespace kvcodeone {
@@ -60,12 +60,112 @@ void EachPart(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const 
     put(o, marked, ~uint64_t{0} >> (64 - (n - o)));
 }
 
+// The bits of each byte of x in the other order: a part's bit i is pixel i
+// of it, the leftmost pixel of a byte in its low bit, where a surface with
+// the most significant bit first wants it high.
+inline uint64_t BitsReversedInBytes(uint64_t x) {
+    x = ((x >> 1) & 0x5555555555555555u) | ((x & 0x5555555555555555u) << 1);
+    x = ((x >> 2) & 0x3333333333333333u) | ((x & 0x3333333333333333u) << 2);
+    return ((x >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((x & 0x0F0F0F0F0F0F0F0Fu) << 4);
+}
+
+// The low 32 and 16 bytes of a register. (Zero-masked: the plain casts draw
+// a false warning from GCC.)
+inline __m256i Low32(__m512i v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 0); }
+inline __m128i Low16(__m512i v) { return _mm512_maskz_extracti32x4_epi32(0xF, v, 0); }
+
+// The dark bits of `bytes` bytes at q taken into them: the fore bits where
+// marked, their own elsewhere. No byte past them is read or written, and
+// none is touched with a wider store than needed, so that a row's store
+// does not stand over the next row's read.
+inline void TakeDarkBits(uint8_t* q, int32_t bytes, __m512i marked, __m512i dark) {
+    constexpr int kSelect = 0xCA;  // a ? b : c, bit by bit
+    if (bytes == 64) {
+        const __m512i old = _mm512_loadu_si512(q);
+        _mm512_storeu_si512(q, _mm512_ternarylogic_epi64(marked, dark, old, kSelect));
+    } else if (bytes > 32) {
+        const __mmask64 k = (__mmask64{1} << bytes) - 1;
+        const __m512i old = _mm512_maskz_loadu_epi8(k, q);
+        _mm512_mask_storeu_epi8(q, k, _mm512_ternarylogic_epi64(marked, dark, old, kSelect));
+    } else if (bytes > 16) {
+        const __mmask32 k = static_cast<__mmask32>((uint64_t{1} << bytes) - 1);
+        const __m256i old = _mm256_maskz_loadu_epi8(k, q);
+        _mm256_mask_storeu_epi8(q, k, _mm256_ternarylogic_epi64(Low32(marked), Low32(dark), old, kSelect));
+    } else {
+        const __mmask16 k = static_cast<__mmask16>((1u << bytes) - 1);
+        const __m128i old = _mm_maskz_loadu_epi8(k, q);
+        _mm_mask_storeu_epi8(q, k, _mm_ternarylogic_epi64(Low16(marked), Low16(dark), old, kSelect));
+    }
+}
+
+// Transparent bit rows: the dark bits of eight 64-pixel parts at a time
+// gathered in a register, one part to each eight-byte lane, and taken into
+// every pixel row of the module row; the row's last part, which may end
+// inside a byte, joins the last group with the bytes it has (its bits past
+// the row are clear, so those of its last byte stay). Groups without a
+// dark pixel are left alone.
+template <bool reversed>
+void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                   int32_t modulePixels, const MaskPlan& plan, uint64_t fore) {
+    const __m512i dark = _mm512_set1_epi64(static_cast<int64_t>(fore));
+    __m512i group = _mm512_setzero_si512();
+    uint64_t any = 0;  // the group's dark bits together
+    int32_t lanes = 0;
+    int64_t groupAt = 0;  // the group's first byte
+    const auto take = [&](int32_t bytes) {
+        if (any != 0) {
+            uint8_t* q = d + groupAt;
+            for (int64_t y = 0; y < rows; ++y, q = Step(q, stride)) TakeDarkBits(q, bytes, group, dark);
+        }
+        lanes = 0;
+        any = 0;
+        group = _mm512_setzero_si512();
+    };
+    const auto add = [&](int64_t o, uint64_t marked) {
+        if (lanes == 0) groupAt = o / 8;
+        group = _mm512_mask_set1_epi64(group, static_cast<__mmask8>(1u << lanes), static_cast<int64_t>(marked));
+        any |= marked;
+        ++lanes;
+    };
+    bool tail = false;
+    EachPart(cells, columns, modulePixels, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
+        if (kept == ~uint64_t{0}) {
+            // (A whole part's bits are in the surface's order already: the
+            // plan's index was turned for it.)
+            add(o, marked);
+            if (lanes == 8) take(64);
+            return;
+        }
+        if constexpr (reversed) marked = BitsReversedInBytes(marked);
+        // (The row's pixels come first in the part, so its bytes do too.)
+        const int32_t bytes = 8 * lanes + (__builtin_popcountll(kept) + 7) / 8;
+        add(o, marked);
+        take(bytes);
+        tail = true;
+    });
+    if (!tail && lanes > 0) take(8 * lanes);
+}
+
 }  // namespace
 
 bool MaskedStoresUsable() {
     // As WideStoresUsable: asked before the runtime has filled in what the
     // processor has, it answers no, and the narrower forms paint the same.
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+}
+
+bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks) {
+    if (!MakeMaskPlan(plan, modulePixels, masks)) return false;
+    if (lsbFirst) return true;
+    // Each byte's eight pixels in the other order, so that a part's mask
+    // comes out as the surface's bytes.
+    const __m512i turned = _mm512_set4_epi32(0x08090A0B, 0x0C0D0E0F, 0x00010203, 0x04050607);
+    for (int32_t p = 0; p < masks.parts; ++p) {
+        __m512i* const at = reinterpret_cast<__m512i*>(masks.index[p]);
+        _mm512_store_si512(at, _mm512_shuffle_epi8(_mm512_load_si512(at), turned));
+    }
+    return true;
 }
 
 bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks) {
@@ -110,6 +210,14 @@ void StoreDarkUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t
     });
 }
 
+void StoreDarkBitsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                             int32_t modulePixels, const MaskPlan& plan, bool lsbFirst, uint64_t fore) {
+    if (lsbFirst)
+        StoreDarkBits<false>(d, stride, rows, cells, columns, modulePixels, plan, fore);
+    else
+        StoreDarkBits<true>(d, stride, rows, cells, columns, modulePixels, plan, fore);
+}
+
 }  // namespace kvcodeone
 
 #else
@@ -120,10 +228,13 @@ namespace kvcodeone {
 // the stores under masks; they are here for the link alone.
 bool MaskedStoresUsable() { return false; }
 bool MakeMaskPlan(const ShufflePlan&, int32_t, MaskPlan&) { return false; }
+bool MakeBitMaskPlan(const ShufflePlan&, int32_t, bool, MaskPlan&) { return false; }
 void StoreRowsUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&, const uint8_t*,
                          const uint8_t*) {}
 void StoreDarkUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&,
                          const uint8_t*) {}
+void StoreDarkBitsUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&, bool,
+                             uint64_t) {}
 
 }  // namespace kvcodeone
 

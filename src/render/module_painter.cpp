@@ -1367,27 +1367,49 @@ void PaintBitsIn(const Surface& s, const Geometry& g, ModuleMap& map, const BitR
     }
 }
 
+// Transparent 1 bpp rows that start on a byte, with byte masks: each
+// 64-pixel part of a module row finds its dark pixels by one shuffle of its
+// cells, as the masks of 8 bpp do with a byte per pixel, and eight such
+// parts at a time go from a register into every pixel row of the module
+// row. False, with nothing painted, where the plans do not apply (modules
+// under 4 or over 32 pixels, rows under 32). Opaque rows keep to their
+// patterns of eight modules, which measured faster.
+bool PaintDarkBitsUnderMasks(const Surface& s, const Geometry& g, ModuleMap& map, const BitRows& rows,
+                             bool lsbFirst) {
+    if (s.bitsPerPixel != 1 || rows.lead != 0 || g.moduleWidth > 32) return false;
+    const int32_t modulePixels = static_cast<int32_t>(g.moduleWidth);
+    ShufflePlan shuffle;
+    MaskPlan masks;
+    if (!MakeShufflePlan(modulePixels, g.columns, shuffle) || !MakeBitMaskPlan(shuffle, modulePixels, lsbFirst, masks))
+        return false;
+    for (int64_t r = 0; r < g.totalRows; ++r)
+        StoreDarkBitsUnderMasks(RowAt(s, g.top + r * g.moduleHeight) + rows.firstByte, s.stride, g.moduleHeight,
+                                CellsOf(map, r), g.columns, modulePixels, masks, lsbFirst, rows.fore8);
+    return true;
+}
+
 // Rows of five-pixel modules at 1 bpp that start on a byte go to the short
-// rows made for their width where there are some, others to the general
-// painter.
+// rows made for their width where there are some, transparent ones to the
+// byte masks where the processor has them, the rest to the general painter.
 template <bool lsbFirst>
 void PaintBitsOf(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
-                 bool transparent, bool wide) {
+                 bool transparent, int32_t storeBytes) {
     const BitRows rows = BitRowsOf<lsbFirst>(s, g, fore, back, transparent);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     if (!transparent && rows.moduleBits == kOctetModuleBits && rows.lead == 0 &&
         PaintShortRowsOf<lsbFirst>(s, g, map, rows.base, rows.flip, rows.firstByte, rows.lastMask))
         return;
 #endif
-    PaintBitsIn<lsbFirst>(s, g, map, rows, transparent, wide);
+    if (storeBytes == 64 && transparent && PaintDarkBitsUnderMasks(s, g, map, rows, lsbFirst)) return;
+    PaintBitsIn<lsbFirst>(s, g, map, rows, transparent, storeBytes >= 32);
 }
 
 void PaintBits(const Surface& s, const Geometry& g, ModuleMap& map, uint32_t fore, uint32_t back,
-               bool transparent, bool wide) {
+               bool transparent, int32_t storeBytes) {
     if (s.bitOrder != 0)
-        PaintBitsOf<true>(s, g, map, fore, back, transparent, wide);
+        PaintBitsOf<true>(s, g, map, fore, back, transparent, storeBytes);
     else
-        PaintBitsOf<false>(s, g, map, fore, back, transparent, wide);
+        PaintBitsOf<false>(s, g, map, fore, back, transparent, storeBytes);
 }
 
 }  // namespace
@@ -1426,7 +1448,7 @@ void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t vers
     ModuleMap map;
     if (!wide || !BuildModuleMapWide(map, v, version, codewords)) BuildModuleMap(map, v, version, codewords);
     if (bits)
-        PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, wide);
+        PaintBits(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, storeBytes);
     else
         PaintBytes(s, g, map, paint.forePixel, paint.backPixel, paint.transparent, storeBytes);
 

@@ -14,7 +14,8 @@
 // cells. With AVX-512BW, modules of 4 to 32 bytes at 8 bpp and more (opaque
 // ones up to 24 bpp) are painted 64 bytes at a time instead: each part of a
 // module row finds a mask of its dark bytes by the same shuffles and is
-// stored from a register into all the module row's pixel rows. Transparent
+// stored from a register into all the module row's pixel rows; transparent
+// symbols at 1 bpp find the bits of their dark pixels alike. Transparent
 // symbols change only their dark pixels: under those masks, or otherwise
 // small ones run by run and large ones by blending each composed row into
 // the surface's rows, a light pixel written back as it was (at 1 and 4 bits
@@ -33,7 +34,7 @@
 namespace kvcodeone {
 
 // The stores the painter composes and copies rows with: the widest the
-// processor runs (64 bytes under byte masks with AVX-512BW, 32 bytes with
+// processor runs (64 bytes under byte masks with AVX-512BW and VL, 32 bytes with
 // AVX2), at most 32 bytes, or 16 bytes wherever it runs, as the tests also
 // ask for. All paint the same bytes.
 enum class PaintStores { kWidest, kThirtyTwoBytes, kSixteenBytes };

@@ -1,6 +1,6 @@
 // The painter's inner loops with 32-byte stores, for the processors that
 // have them (x86 with AVX2; built where the compiler can target it outside
-// the Windows build), and with 64-byte stores under byte masks (AVX-512BW,
+// the Windows build), and with 64-byte stores under byte masks (AVX-512BW and VL,
 // built alike). The painter asks MaskedStoresUsable and WideStoresUsable on
 // each call and otherwise keeps to its 16-byte stores; all paint the same
 // bytes.
@@ -145,5 +145,20 @@ void StoreRowsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t
                          int32_t moduleBytes, const MaskPlan& plan, const uint8_t* light, const uint8_t* dark);
 void StoreDarkUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
                          int32_t moduleBytes, const MaskPlan& plan, const uint8_t* dark);
+
+// The mask plan for bit rows of modules of modulePixels pixels, its masks
+// in the surface's bit order: the most significant bit first unless
+// lsbFirst. Only where MaskedStoresUsable.
+bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks);
+
+// StoreDarkUnderMasks at 1 bit per pixel, for rows that start on a byte,
+// by a bit mask plan for modules of modulePixels pixels: each 64-pixel part
+// is eight bytes of bits in the surface's order (lsbFirst, or the most
+// significant bit first), which take fore's bits where the module is dark
+// and keep their own elsewhere. Eight parts with no dark pixel among them
+// are left alone; of the row's last byte only its bits are touched, and no
+// byte past the row is read or written.
+void StoreDarkBitsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                             int32_t modulePixels, const MaskPlan& plan, bool lsbFirst, uint64_t fore);
 
 }  // namespace kvcodeone
