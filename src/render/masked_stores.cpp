@@ -127,7 +127,6 @@ void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cell
         any |= marked;
         ++lanes;
     };
-    bool tail = false;
     EachPart(cells, columns, modulePixels, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
         if (kept == ~uint64_t{0}) {
             // (A whole part's bits are in the surface's order already: the
@@ -141,9 +140,9 @@ void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cell
         const int32_t bytes = 8 * lanes + (__builtin_popcountll(kept) + 7) / 8;
         add(o, marked);
         take(bytes);
-        tail = true;
     });
-    if (!tail && lanes > 0) take(8 * lanes);
+    // A row of whole parts only: its last group, if not yet taken.
+    if (lanes > 0) take(8 * lanes);
 }
 
 }  // namespace

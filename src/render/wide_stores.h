@@ -1,9 +1,9 @@
 // The painter's inner loops with 32-byte stores, for the processors that
 // have them (x86 with AVX2; built where the compiler can target it outside
-// the Windows build), and with 64-byte stores under byte masks (AVX-512BW and VL,
-// built alike). The painter asks MaskedStoresUsable and WideStoresUsable on
-// each call and otherwise keeps to its 16-byte stores; all paint the same
-// bytes.
+// the Windows build), and with 64-byte stores under byte masks (AVX-512BW
+// and VL, built alike). The painter asks MaskedStoresUsable and
+// WideStoresUsable on each call and otherwise keeps to its 16-byte stores;
+// all paint the same bytes.
 #pragma once
 
 #include <cstdint>
