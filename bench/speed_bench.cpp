@@ -189,13 +189,18 @@ void CheckCodewords(benchmark::State& state, void (*form)(uint8_t*, int32_t), in
     }
 }
 
+// The check codewords in 64-bit words, whatever the processor runs.
+void PlainCheckCodewords(uint8_t* buffer, int32_t checkCase) {
+    kvcodeone::AddCheckCodewords(buffer, checkCase, kvcodeone::simd::Level::kPlain);
+}
+
 void RegisterCheckCodewords() {
     const auto fastest = static_cast<void (*)(uint8_t*, int32_t)>(kvcodeone::AddCheckCodewords);
     benchmark::RegisterBenchmark("CheckCodewordsH", CheckCodewords, fastest, 8);
     // A version of one block (D, 100 characters), where each step waits on
     // the one before.
     benchmark::RegisterBenchmark("CheckCodewordsD", CheckCodewords, fastest, 4);
-    benchmark::RegisterBenchmark("CheckCodewordsPortableH", CheckCodewords, kvcodeone::AddCheckCodewordsPortable, 8);
+    benchmark::RegisterBenchmark("CheckCodewordsPortableH", CheckCodewords, PlainCheckCodewords, 8);
     benchmark::RegisterBenchmark("LiteralRegisterH", CheckCodewords, LiteralRegister, 8);
 }
 

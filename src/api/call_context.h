@@ -29,8 +29,7 @@ struct CallContext {
     int32_t dpiY = 0;
 
     // Drawing rectangle in pixels: the placement box after validation, the
-    // symbol with its quiet zone after the fit, the symbol proper while the
-    // layout draws.
+    // symbol with its quiet zone after the fit.
     uint32_t rectLeft = 0;
     uint32_t rectTop = 0;
     uint32_t rectWidth = 0;

@@ -29,10 +29,8 @@ PaintDescription DescribePaint(const CallContext& ctx) {
     return paint;
 }
 
-void DrawSymbol(CallContext& ctx, const uint8_t* codewords, int32_t version) {
-    PaintDescription paint = DescribePaint(ctx);
-    PaintSymbol(paint, codewords, version);
-    KeepSymbolRect(ctx, paint);
+void DrawSymbol(const CallContext& ctx, const uint8_t* codewords, int32_t version) {
+    PaintSymbol(DescribePaint(ctx), codewords, version);
 }
 
 void FillPixelRect(CallContext& ctx, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) {

@@ -1,7 +1,6 @@
 // The seam between the call and the symbol rendering: the call context's
 // surface, rectangle, module size, pixel values and transparency become the
-// one PaintDescription that src/render/ paints with, and the narrowed
-// rectangle comes back into the context afterwards.
+// one PaintDescription that src/render/ paints with.
 #pragma once
 
 #include <cstdint>
@@ -19,28 +18,15 @@ Surface SurfaceOf(const CallContext& ctx);
 
 PaintDescription DescribePaint(const CallContext& ctx);
 
-// Takes the rectangle the drawing narrowed to the symbol proper back into
-// the context.
-inline void KeepSymbolRect(CallContext& ctx, const PaintDescription& paint) {
-    ctx.rectLeft = paint.rectLeft;
-    ctx.rectTop = paint.rectTop;
-    ctx.rectWidth = paint.rectWidth;
-    ctx.rectHeight = paint.rectHeight;
-}
-
 // Paints the whole symbol of version 3 (A) to 10 (H) from codewords into the
 // call's surface, in the rectangle the fit left in the call context, with
-// the module-map painter. Afterwards that rectangle is the symbol proper,
-// without the quiet zone. Other versions draw nothing.
-void DrawSymbol(CallContext& ctx, const uint8_t* codewords, int32_t version);
+// the module-map painter. Other versions draw nothing.
+void DrawSymbol(const CallContext& ctx, const uint8_t* codewords, int32_t version);
 
-// The layout's marks through any fill sink, with the context's rectangle
-// narrowed afterwards as DrawSymbol leaves it.
+// The layout's marks of the call through any fill sink.
 template <typename Fill>
-void DrawSymbolWith(CallContext& ctx, const uint8_t* codewords, int32_t version, Fill&& fill) {
-    PaintDescription paint = DescribePaint(ctx);
-    DrawSymbolWith(paint, codewords, version, fill);
-    KeepSymbolRect(ctx, paint);
+void DrawSymbolWith(const CallContext& ctx, const uint8_t* codewords, int32_t version, Fill&& fill) {
+    DrawSymbolWith(DescribePaint(ctx), codewords, version, fill);
 }
 
 // Fills the rectangle of the call's surface with value.

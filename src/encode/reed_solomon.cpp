@@ -5,18 +5,16 @@
 // data codeword d, with f = d XOR R_0, the register moves one cell towards R_0
 // and takes f * G[m] into cell m. The products f * G[0 .. a-1] for each of the
 // 256 values of f are one constant row, built at compile time, so a step is
-// one shift and one XOR of a whole row: 32 cells at a time where the
-// processor has AVX2 (reed_solomon_wide.cpp), 16 with SSE2, 8 in a 64-bit
-// word otherwise.
+// one shift and one XOR of a whole row: 32 cells at a time at the AVX2
+// level (reed_solomon_avx2.cpp), 16 at SSE2, 8 in a 64-bit word otherwise.
 #include "src/encode/reed_solomon.h"
-#include "src/encode/reed_solomon_wide.h"
+#include "src/encode/reed_solomon_avx2.h"
 
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#define KVCODEONE_RS_SSE2 1
+#if defined(KVCODEONE_HAVE_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -127,7 +125,7 @@ void EncodeBlockWords(const ProductRows<A>& t, const uint8_t* data, int32_t n, i
         check[static_cast<ptrdiff_t>(m) * step] = static_cast<uint8_t>(r[m / 8] >> (8 * (m % 8)));
 }
 
-#ifdef KVCODEONE_RS_SSE2
+#if defined(KVCODEONE_HAVE_SSE2)
 // Lane l of the register shifted `cells` cells towards R_0, taking the first
 // cells of lane l + 1 into its last.
 template <int32_t cells>
@@ -235,48 +233,44 @@ void EncodeBlockPairSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n
 }
 #endif
 
-// The register's form: the widest the processor runs, 16-byte registers
-// (where the target has SSE2), or 64-bit words.
-enum class Form { kWidest, kSixteenBytes, kWords };
-
 template <int32_t A>
 void EncodeBlocks(const ProductRows<A>& t, const PairRows<A>& pairs, const VersionInfo& v, uint8_t* buffer,
-                  Form form) {
-    if (form == Form::kWidest && WideRegistersUsable() &&
-        EncodeBlocksWide(reinterpret_cast<const uint8_t*>(t.rows), reinterpret_cast<const uint8_t*>(pairs.rows),
-                         static_cast<int32_t>(sizeof t.rows[0]), A, v.blocks, v.dataPerBlock, v.dataCapacity,
-                         buffer))
+                  simd::Level level) {
+#if defined(KVCODEONE_HAVE_AVX2)
+    if (level >= simd::Level::kAvx2 &&
+        EncodeBlocksAvx2(reinterpret_cast<const uint8_t*>(t.rows), reinterpret_cast<const uint8_t*>(pairs.rows),
+                         static_cast<int32_t>(sizeof t.rows[0]), A, v.blocks, v.dataPerBlock, v.dataCapacity, buffer))
         return;
-    const bool portable = form == Form::kWords;
-    for (int32_t i = 0; i < v.blocks; ++i) {
-        const uint8_t* data = buffer + i;
-        uint8_t* check = buffer + v.dataCapacity + i;
-#ifdef KVCODEONE_RS_SSE2
-        if (!portable) {
+#endif
+#if defined(KVCODEONE_HAVE_SSE2)
+    if (level >= simd::Level::kSse2) {
+        for (int32_t i = 0; i < v.blocks; ++i) {
+            const uint8_t* data = buffer + i;
+            uint8_t* check = buffer + v.dataCapacity + i;
             if (i + 1 < v.blocks) {
                 EncodeBlockPairSse2(t, data, v.dataPerBlock, v.blocks, check);
                 ++i;
             } else {
                 EncodeBlockSse2(t, pairs, data, v.dataPerBlock, v.blocks, check);
             }
-            continue;
         }
-#endif
-        static_cast<void>(portable);
-        static_cast<void>(pairs);
-        EncodeBlockWords(t, data, v.dataPerBlock, v.blocks, check);
+        return;
     }
+#endif
+    static_cast<void>(level);
+    static_cast<void>(pairs);
+    for (int32_t i = 0; i < v.blocks; ++i) EncodeBlockWords(t, buffer + i, v.dataPerBlock, v.blocks, buffer + v.dataCapacity + i);
 }
 
-void EncodeCheckBlocks(uint8_t* buffer, int32_t checkCase, Form form) {
+void EncodeCheckBlocks(uint8_t* buffer, int32_t checkCase, simd::Level level) {
     if (checkCase < 1 || checkCase > kLastVersion - kFirstVersion + 1) return;
     const VersionInfo& v = VersionTable[checkCase + kFirstVersion - 1];
     switch (v.checkPerBlock) {
-        case 10: EncodeBlocks(kRows10, kPairs10, v, buffer, form); break;
-        case 16: EncodeBlocks(kRows16, kPairs16, v, buffer, form); break;
-        case 26: EncodeBlocks(kRows26, kPairs26, v, buffer, form); break;
-        case 44: EncodeBlocks(kRows44, kPairs44, v, buffer, form); break;
-        case 70: EncodeBlocks(kRows70, kPairs70, v, buffer, form); break;
+        case 10: EncodeBlocks(kRows10, kPairs10, v, buffer, level); break;
+        case 16: EncodeBlocks(kRows16, kPairs16, v, buffer, level); break;
+        case 26: EncodeBlocks(kRows26, kPairs26, v, buffer, level); break;
+        case 44: EncodeBlocks(kRows44, kPairs44, v, buffer, level); break;
+        case 70: EncodeBlocks(kRows70, kPairs70, v, buffer, level); break;
         default: break;
     }
 }
@@ -318,14 +312,12 @@ int32_t CheckRowBytes(int32_t checkCount) {
     }
 }
 
-void AddCheckCodewords(uint8_t* buffer, int32_t checkCase) { EncodeCheckBlocks(buffer, checkCase, Form::kWidest); }
-
-void AddCheckCodewordsSixteenBytes(uint8_t* buffer, int32_t checkCase) {
-    EncodeCheckBlocks(buffer, checkCase, Form::kSixteenBytes);
+void AddCheckCodewords(uint8_t* buffer, int32_t checkCase) {
+    EncodeCheckBlocks(buffer, checkCase, simd::CurrentLevel());
 }
 
-void AddCheckCodewordsPortable(uint8_t* buffer, int32_t checkCase) {
-    EncodeCheckBlocks(buffer, checkCase, Form::kWords);
+void AddCheckCodewords(uint8_t* buffer, int32_t checkCase, simd::Level level) {
+    EncodeCheckBlocks(buffer, checkCase, simd::Capped(level));
 }
 
 void AddCheckCodewords(GaloisTables& gf, uint8_t* buffer, int32_t checkCase) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "src/encode/version_table.h"
+#include "src/simd/isa.h"
 
 namespace kvcodeone {
 
@@ -101,22 +102,15 @@ constexpr int32_t BlockCodewordPosition(const VersionInfo& v, int32_t block, int
 // leave the buffer untouched; nothing behind the last check codeword is
 // touched. buffer holds at least 2048 bytes. Each data codeword XORs one
 // constant row of products (the feedback times every generator coefficient)
-// into the register: 32 cells at a time where the processor has AVX2, 16
-// with SSE2 where the target has it, in 64-bit words otherwise.
+// into the register: 32 cells at a time at the AVX2 level, 16 at SSE2, in
+// 64-bit words otherwise; the level is simd::CurrentLevel(), or the one
+// given where it is no wider. Every level gives the same codewords.
 void AddCheckCodewords(uint8_t* buffer, int32_t checkCase);
+void AddCheckCodewords(uint8_t* buffer, int32_t checkCase, simd::Level level);
 
 // The same, for callers that also want the field tables: gf receives a copy
 // of kGaloisField.
 void AddCheckCodewords(GaloisTables& gf, uint8_t* buffer, int32_t checkCase);
-
-// The 16-byte register form of AddCheckCodewords (the 64-bit word form
-// where the target has no SSE2), whatever the processor runs; the same
-// codewords.
-void AddCheckCodewordsSixteenBytes(uint8_t* buffer, int32_t checkCase);
-
-// The 64-bit word form of AddCheckCodewords, whatever the target; the same
-// codewords. For the tests, which prove both forms alike on every target.
-void AddCheckCodewordsPortable(uint8_t* buffer, int32_t checkCase);
 
 // Entry m (0 .. checkCount - 1) of row f (0 .. 255) of the product rows of
 // the generator for checkCount check codewords: f times G[m]. 0 for any

@@ -2,9 +2,8 @@
 
 namespace kvcodeone {
 
-void DrawSymbolReference(PaintDescription& paint, const uint8_t* codewords, int32_t version) {
-    const Surface surface = paint.surface;
-    DrawSymbolWith(paint, codewords, version, SurfaceFill{surface});
+void DrawSymbolReference(const PaintDescription& paint, const uint8_t* codewords, int32_t version) {
+    DrawSymbolWith(paint, codewords, version, SurfaceFill{paint.surface});
 }
 
 }  // namespace kvcodeone

@@ -38,11 +38,11 @@ struct SurfaceFill {
 
 // Draws one version's marks through a fill sink. Reads the rectangle (the
 // symbol with its quiet zone), module size, pixel values and transparency
-// from the description when constructed.
+// from the description, which it leaves as it was.
 template <typename Fill>
 class SymbolPainter {
 public:
-    constexpr SymbolPainter(PaintDescription& ctx, const VersionInfo& version, Fill& fill)
+    constexpr SymbolPainter(const PaintDescription& ctx, const VersionInfo& version, Fill& fill)
         : ctx_(ctx),
           v_(version),
           fill_(fill),
@@ -64,8 +64,8 @@ public:
         });
     }
 
-    // Background (unless transparent), quiet-zone inset of the description's
-    // rectangle, full-width bars, box, bars inside the box.
+    // Background (unless transparent), full-width bars, box, bars inside
+    // the box.
     constexpr void DrawCenterPattern() {
         const int32_t w = v_.columns;
         const int32_t h = v_.halfRows;
@@ -76,12 +76,6 @@ public:
         if (!transparent)
             fill_(left_, top_, left_ + int64_t{ctx_.rectWidth}, top_ + int64_t{ctx_.rectHeight},
                   ctx_.backPixel);
-
-        // From here on the description's rectangle is the symbol proper.
-        ctx_.rectLeft = static_cast<uint32_t>(x0_);
-        ctx_.rectTop = static_cast<uint32_t>(y0_);
-        ctx_.rectWidth = static_cast<uint32_t>(int64_t{ctx_.rectWidth} - 2 * kQuietZoneModules * mw_);
-        ctx_.rectHeight = static_cast<uint32_t>(int64_t{ctx_.rectHeight} - 2 * kQuietZoneModules * mh_);
 
         for (int32_t k = 0; k < b; ++k) FillModules(0, h + 1 + 2 * k, w - 1, h + 1 + 2 * k, ctx_.forePixel);
 
@@ -153,7 +147,7 @@ private:
               y0_ + (int64_t{r1} + 1) * mh_, value);
     }
 
-    PaintDescription& ctx_;
+    const PaintDescription& ctx_;
     const VersionInfo& v_;
     Fill& fill_;
     int64_t mw_;
@@ -167,7 +161,7 @@ private:
 // The marks of version 3 (A) to 10 (H) through any fill sink. Versions other
 // than 3 to 10 draw nothing.
 template <typename Fill>
-void DrawSymbolWith(PaintDescription& paint, const uint8_t* codewords, int32_t version, Fill&& fill) {
+void DrawSymbolWith(const PaintDescription& paint, const uint8_t* codewords, int32_t version, Fill&& fill) {
     if (version < kFirstVersion || version > kLastVersion) return;
     SymbolPainter<std::remove_reference_t<Fill>> painter(paint, VersionTable[version], fill);
     painter.Draw(codewords, version);
@@ -175,9 +169,23 @@ void DrawSymbolWith(PaintDescription& paint, const uint8_t* codewords, int32_t v
 
 // Paints the whole symbol of version 3 (A) to 10 (H) from codewords (the
 // version's codewords in all, from position 0) into the described surface,
-// one mark at a time, in the rectangle of the description. Afterwards that
-// rectangle is the symbol proper, without the quiet zone. Other versions
+// one mark at a time, in the rectangle of the description. Other versions
 // draw nothing. The reference for every faster painter.
-void DrawSymbolReference(PaintDescription& paint, const uint8_t* codewords, int32_t version);
+void DrawSymbolReference(const PaintDescription& paint, const uint8_t* codewords, int32_t version);
+
+// The rectangle of the symbol proper, without its quiet zone, within the
+// description's rectangle (the symbol with its quiet zone).
+struct PixelRect {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+};
+constexpr PixelRect SymbolProperRect(const PaintDescription& paint) {
+    const int64_t insetX = int64_t{kQuietZoneModules} * paint.moduleWidth;
+    const int64_t insetY = int64_t{kQuietZoneModules} * paint.moduleHeight;
+    return {int64_t{paint.rectLeft} + insetX, int64_t{paint.rectTop} + insetY, int64_t{paint.rectWidth} - 2 * insetX,
+            int64_t{paint.rectHeight} - 2 * insetY};
+}
 
 }  // namespace kvcodeone

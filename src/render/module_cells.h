@@ -32,6 +32,15 @@ using GroupPatterns = uint8_t[kGroupBytes + 32];
 using GroupComposer = void (*)(uint8_t* row, const uint8_t* cells, int64_t groupBytes, int32_t count,
                                const GroupPatterns* groups);
 
+// The pixel rows of a symbol's module rows, as a way of painting walks them.
+struct ModuleRows {
+    uint8_t* first = nullptr;  // module row 0's first pixel row, at the symbol's first byte
+    int32_t stride = 0;
+    int64_t height = 0;        // pixel rows of a module row
+    int32_t count = 0;         // module rows, quiet zone included
+    int32_t columns = 0;       // cells of a module row
+};
+
 namespace {
 
 // The same byte one row further down: the stride added as an address, so
@@ -39,6 +48,12 @@ namespace {
 // arithmetic outside the rows.
 inline uint8_t* Step(uint8_t* p, int32_t stride) {
     return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) + static_cast<uintptr_t>(int64_t{stride}));
+}
+
+// The first pixel row of module row r (0 .. rows.count - 1), the same way.
+inline uint8_t* ModuleRowAt(const ModuleRows& rows, int64_t r) {
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(rows.first) +
+                                      static_cast<uintptr_t>(r * rows.height * rows.stride));
 }
 
 // Four neighbouring cells as a number, the first in bit 3. On a

@@ -1,26 +1,22 @@
 // The fast painter: the same pixels as DrawSymbolReference, byte for byte,
-// from a map of the symbol's modules.
-//
-// The map (one byte per module, at most 138 x 148 for H, on the stack) is
-// built from the layout's own marks, sent to a sink that marks modules, and
-// from the codeword grid walk, four modules at a time (with 32-byte stores,
-// a map row at a time by byte shuffles of its codewords). Each module row's
-// first pixel row is then composed once, without a branch per module, and
-// copied down the module's other pixel rows with whole-row copies. So every
-// pixel of an opaque symbol is written by one pass, not by the background
-// and then by its module. Rows are composed and copied with 32-byte stores
-// where the processor has them (AVX2, asked on each call), 16-byte ones
-// otherwise; at 8 bpp the 32-byte form composes by byte shuffles of the
-// cells. With AVX-512BW, modules of 4 to 32 bytes at 8 bpp and more (opaque
-// ones up to 24 bpp) are painted 64 bytes at a time instead: each part of a
-// module row finds a mask of its dark bytes by the same shuffles and is
-// stored from a register into all the module row's pixel rows; transparent
-// symbols at 1 bpp find the bits of their dark pixels alike. Transparent
-// symbols change only their dark pixels: under those masks, or otherwise
-// small ones run by run and large ones by blending each composed row into
-// the surface's rows, a light pixel written back as it was (at 1 and 4 bits
-// per pixel, bytes shared with light pixels are merged, as the reference
-// does). Nothing outside the symbol's rectangle is touched.
+// from a map of the symbol's modules (module_map.h). One way of painting
+// the rows is chosen per call (paint_ways.h) from the surface's format, the
+// module size, the symbol's size and the processor's level (simd/isa.h);
+// the files that hold each piece:
+//   module_map.*        the map: fixed patterns and codeword places, made at
+//                       compile time; the map built per call
+//   byte_rows.cpp       8 to 32 bpp: rows composed and copied down, blended,
+//                       dark runs
+//   bit_rows.cpp        1 and 4 bpp: rows composed and stored with their
+//                       edge bytes merged; bit_patterns.h, the bit writer
+//   short_bit_rows.cpp  1 bpp, five-pixel modules, versions A to D
+//   row_stores.h        copies, pattern fills and blends of rows
+//   shuffle_plan.*      where a row's bytes come from, for the shuffles
+//   avx2_kernels.cpp, avx512_kernels.cpp   the kernels of those levels
+// Every pixel of an opaque symbol is written once; transparent symbols
+// change only their dark pixels (at 1 and 4 bpp, bytes shared with light
+// pixels are merged, as the reference does). Nothing outside the symbol's
+// rectangle is touched.
 //
 // Where the rectangle does not lie whole inside the surface (the fill's
 // clipping would then decide), or its size is not the version's modules
@@ -30,19 +26,15 @@
 #include <cstdint>
 
 #include "src/render/paint_description.h"
+#include "src/simd/isa.h"
 
 namespace kvcodeone {
 
-// The stores the painter composes and copies rows with: the widest the
-// processor runs (64 bytes under byte masks with AVX-512BW and VL, 32 bytes with
-// AVX2), at most 32 bytes, or 16 bytes wherever it runs, as the tests also
-// ask for. All paint the same bytes.
-enum class PaintStores { kWidest, kThirtyTwoBytes, kSixteenBytes };
-
-// Paints version 3 (A) to 10 (H) from codewords into the described surface
-// and narrows the description's rectangle to the symbol proper, exactly as
-// DrawSymbolReference. Other versions draw nothing.
-void PaintSymbol(PaintDescription& paint, const uint8_t* codewords, int32_t version,
-                 PaintStores stores = PaintStores::kWidest);
+// Paints version 3 (A) to 10 (H) from codewords into the described surface,
+// exactly as DrawSymbolReference. Other versions draw nothing. The kernels
+// are those of simd::CurrentLevel(), or of the level given where it is no
+// wider (the tests ask for each level the processor has).
+void PaintSymbol(const PaintDescription& paint, const uint8_t* codewords, int32_t version);
+void PaintSymbol(const PaintDescription& paint, const uint8_t* codewords, int32_t version, simd::Level level);
 
 }  // namespace kvcodeone

@@ -1,5 +1,6 @@
 // What the painter paints with: the one value the write pipeline hands to
 // the symbol rendering, so that rendering needs nothing else of the call.
+// Rendering only reads it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace kvcodeone {
 struct PaintDescription {
     Surface surface;
     // The symbol's rectangle in pixels, quiet zone included, as the fit left
-    // it. Drawing narrows it to the symbol proper (without the quiet zone).
+    // it (SymbolProperRect, layout.h, gives the symbol proper within it).
     uint32_t rectLeft = 0;
     uint32_t rectTop = 0;
     uint32_t rectWidth = 0;

@@ -223,8 +223,8 @@ void ReferenceCheckCodewords(uint8_t* buffer, int32_t checkCase) {
     }
 }
 
-// The widest form the processor runs (32-byte registers with AVX2), the
-// 16-byte one and the 64-bit word one.
+// Every level the processor runs: 32-byte registers (AVX2 and wider), 16-byte
+// ones (SSE2) and 64-bit words.
 TEST(CheckCodewords, EveryFormMatchesTheCellByCellRegisterInEveryCase) {
     std::mt19937 rng(11);
     for (int32_t checkCase = 1; checkCase <= 8; ++checkCase) {
@@ -233,18 +233,20 @@ TEST(CheckCodewords, EveryFormMatchesTheCellByCellRegisterInEveryCase) {
             for (uint8_t& b : expected) b = static_cast<uint8_t>(rng());
             // Runs of equal and of zero data codewords, too.
             if (trial % 3 == 1) std::fill(expected, expected + 300, static_cast<uint8_t>(trial));
-            uint8_t fast[kCodewordBufferSize], sixteen[kCodewordBufferSize], portable[kCodewordBufferSize];
-            std::copy(expected, expected + kCodewordBufferSize, fast);
-            std::copy(expected, expected + kCodewordBufferSize, sixteen);
-            std::copy(expected, expected + kCodewordBufferSize, portable);
+            uint8_t data[kCodewordBufferSize];
+            std::copy(expected, expected + kCodewordBufferSize, data);
             ReferenceCheckCodewords(expected, checkCase);
-            AddCheckCodewords(fast, checkCase);
-            AddCheckCodewordsSixteenBytes(sixteen, checkCase);
-            AddCheckCodewordsPortable(portable, checkCase);
-            for (int32_t i = 0; i < kCodewordBufferSize; ++i) {
-                ASSERT_EQ(fast[i], expected[i]) << "case " << checkCase << " position " << i;
-                ASSERT_EQ(sixteen[i], expected[i]) << "case " << checkCase << " position " << i;
-                ASSERT_EQ(portable[i], expected[i]) << "case " << checkCase << " position " << i;
+            for (int32_t l = static_cast<int32_t>(simd::CurrentLevel()); l >= 0; --l) {
+                const simd::Level level = static_cast<simd::Level>(l);
+                uint8_t form[kCodewordBufferSize];
+                std::copy(data, data + kCodewordBufferSize, form);
+                if (level == simd::CurrentLevel())
+                    AddCheckCodewords(form, checkCase);
+                else
+                    AddCheckCodewords(form, checkCase, level);
+                for (int32_t i = 0; i < kCodewordBufferSize; ++i)
+                    ASSERT_EQ(form[i], expected[i]) << "case " << checkCase << " position " << i << " level "
+                                                    << simd::LevelName(level);
             }
         }
     }

@@ -90,11 +90,15 @@ TEST_F(MarksTest, ZeroBufferInVersionAIsNineMarksInOrder) {
         Modules(12, 5, 12, 5, kFore),     // extra module
     };
     EXPECT_EQ(Draw(3, zeros), expected);
-    // The context's rectangle is now the symbol proper.
-    EXPECT_EQ(ctx_->rectLeft, 17u);
-    EXPECT_EQ(ctx_->rectTop, 13u);
-    EXPECT_EQ(ctx_->rectWidth, 90u);
-    EXPECT_EQ(ctx_->rectHeight, 80u);
+    // Drawing leaves the context as it was; the symbol proper lies inside
+    // its rectangle.
+    EXPECT_EQ(ctx_->rectLeft, 7u);
+    EXPECT_EQ(ctx_->rectWidth, 110u);
+    const PixelRect proper = SymbolProperRect(DescribePaint(*ctx_));
+    EXPECT_EQ(proper.left, 17);
+    EXPECT_EQ(proper.top, 13);
+    EXPECT_EQ(proper.width, 90);
+    EXPECT_EQ(proper.height, 80);
 }
 
 TEST_F(MarksTest, TransparentVersionAOutlinesTheBoxAndPaintsNoLight) {

@@ -63,11 +63,10 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
 }
 
 // Paints the case both ways on two copies of one random surface; true when
-// every byte, guards included, and the narrowed rectangle agree. The fast
-// painter paints with the stores given (the widest the processor runs, at
-// most 32 bytes, or 16 bytes, so that each form the processor has is
-// checked wherever the tests run).
-::testing::AssertionResult PaintsAlikeWith(const Case& c, PaintStores stores, std::mt19937& rng) {
+// every byte, guards included, agrees. The fast painter paints with the
+// kernels of the level given (each level the processor has, so that each
+// form is checked wherever the tests run).
+::testing::AssertionResult PaintsAlikeWith(const Case& c, simd::Level level, std::mt19937& rng) {
     const VersionInfo& v = VersionTable[c.version];
     const int64_t width = int64_t{v.totalColumns} * c.moduleSize;
     const int64_t height = int64_t{v.totalRows} * c.moduleSize;
@@ -99,11 +98,8 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
     paint.surface = fast.surface();
 
     DrawSymbolReference(referencePaint, codewords, c.version);
-    PaintSymbol(paint, codewords, c.version, stores);
+    PaintSymbol(paint, codewords, c.version, level);
 
-    if (paint.rectLeft != referencePaint.rectLeft || paint.rectTop != referencePaint.rectTop ||
-        paint.rectWidth != referencePaint.rectWidth || paint.rectHeight != referencePaint.rectHeight)
-        return ::testing::AssertionFailure() << Describe(c) << ": narrowed rectangles differ";
     if (!fast.GuardsIntact()) return ::testing::AssertionFailure() << Describe(c) << ": guard bytes changed";
     const std::vector<uint8_t>& a = reference.memory();
     const std::vector<uint8_t>& b = fast.memory();
@@ -120,16 +116,18 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
     return ::testing::AssertionSuccess();
 }
 
+// The case at every level the processor runs, widest first, each from the
+// same random state.
 ::testing::AssertionResult PaintsAlike(const Case& c, std::mt19937& rng) {
-    std::mt19937 again = rng;
-    std::mt19937 third = rng;
-    ::testing::AssertionResult widest = PaintsAlikeWith(c, PaintStores::kWidest, rng);
-    if (!widest) return widest << " (widest stores)";
-    ::testing::AssertionResult middle = PaintsAlikeWith(c, PaintStores::kThirtyTwoBytes, third);
-    if (!middle) return middle << " (32-byte stores)";
-    ::testing::AssertionResult narrow = PaintsAlikeWith(c, PaintStores::kSixteenBytes, again);
-    if (!narrow) return narrow << " (16-byte stores)";
-    return narrow;
+    const std::mt19937 start = rng;
+    for (int32_t l = static_cast<int32_t>(simd::CurrentLevel()); l >= 0; --l) {
+        const simd::Level level = static_cast<simd::Level>(l);
+        std::mt19937 state = start;
+        ::testing::AssertionResult result = PaintsAlikeWith(c, level, state);
+        if (!result) return result << " (level " << simd::LevelName(level) << ")";
+        if (l == static_cast<int32_t>(simd::CurrentLevel())) rng = state;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // Every version and format, each left offset 0 to 9 with the module sizes 5
@@ -255,8 +253,6 @@ TEST(ModulePainter, ClippedRectanglesPaintLikeTheReference) {
         DrawSymbolReference(referencePaint, codewords, 3);
         PaintSymbol(paint, codewords, 3);
         EXPECT_EQ(fast.memory(), reference.memory()) << f.bpp;
-        EXPECT_EQ(paint.rectLeft, referencePaint.rectLeft);
-        EXPECT_EQ(paint.rectWidth, referencePaint.rectWidth);
     }
 }
 
@@ -277,7 +273,6 @@ TEST(ModulePainter, VersionsOutsideAToHPaintNothing) {
         paint.forePixel = 1;
         PaintSymbol(paint, codewords, version);
         EXPECT_EQ(s.memory(), before.memory()) << version;
-        EXPECT_EQ(paint.rectWidth, 110u);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "src/api/call_context.h"
 #include "src/api/drawing.h"
+#include "src/render/layout.h"
 #include "support/symbol_model.h"
 
 namespace kvtest {
@@ -52,10 +53,11 @@ PaintedSymbol PaintSymbol(const PaintSetup& setup, const uint8_t* codewords, uin
     ctx->backPixel = setup.backPixel;
     ctx->transparent = setup.transparent ? 1 : 0;
     kvcodeone::DrawSymbol(*ctx, codewords, setup.version);
-    p.rectLeft = ctx->rectLeft;
-    p.rectTop = ctx->rectTop;
-    p.rectWidth = ctx->rectWidth;
-    p.rectHeight = ctx->rectHeight;
+    const kvcodeone::PixelRect proper = kvcodeone::SymbolProperRect(kvcodeone::DescribePaint(*ctx));
+    p.rectLeft = static_cast<uint32_t>(proper.left);
+    p.rectTop = static_cast<uint32_t>(proper.top);
+    p.rectWidth = static_cast<uint32_t>(proper.width);
+    p.rectHeight = static_cast<uint32_t>(proper.height);
     return p;
 }
 

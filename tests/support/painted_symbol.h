@@ -32,7 +32,7 @@ struct PaintedSymbol {
     GuardedSurface after;
     int64_t width = 0;        // symbol rectangle in pixels
     int64_t height = 0;
-    // The context's rectangle after drawing: the symbol proper.
+    // The symbol proper within the symbol rectangle.
     uint32_t rectLeft = 0, rectTop = 0, rectWidth = 0, rectHeight = 0;
 };
 

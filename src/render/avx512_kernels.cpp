@@ -1,7 +1,7 @@
-#include "src/render/wide_stores.h"
+// The painter's AVX-512 kernels (see simd_kernels.h).
+#include "src/render/simd_kernels.h"
 
-#if defined(KVCODEONE_WIDE_STORES) && (defined(__x86_64__) || defined(__i386__)) && defined(__AVX512F__) && \
-    defined(__AVX512BW__) && defined(__AVX512VL__)
+#if defined(KVCODEONE_HAVE_AVX512)
 #include <immintrin.h>
 
 namespace kvcodeone {
@@ -147,13 +147,6 @@ void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cell
 
 }  // namespace
 
-bool MaskedStoresUsable() {
-    // As WideStoresUsable: asked before the runtime has filled in what the
-    // processor has, it answers no, and the narrower forms paint the same.
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
-}
-
 bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks) {
     if (!MakeMaskPlan(plan, modulePixels, masks)) return false;
     if (lsbFirst) return true;
@@ -187,6 +180,8 @@ bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks)
     return true;
 }
 
+namespace {
+
 void StoreRowsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
                          int32_t moduleBytes, const MaskPlan& plan, const uint8_t* light, const uint8_t* dark) {
     EachPart(cells, columns, moduleBytes, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
@@ -217,23 +212,28 @@ void StoreDarkBitsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uin
         StoreDarkBits<true>(d, stride, rows, cells, columns, modulePixels, plan, fore);
 }
 
-}  // namespace kvcodeone
+}  // namespace
 
-#else
+void PaintRowsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+                         const uint8_t* light, const uint8_t* dark) {
+    for (int64_t r = 0; r < rows.count; ++r)
+        StoreRowsUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns, moduleBytes,
+                            plan, light, dark);
+}
 
-namespace kvcodeone {
+void PaintDarkUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+                         const uint8_t* dark) {
+    for (int64_t r = 0; r < rows.count; ++r)
+        StoreDarkUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns, moduleBytes,
+                            plan, dark);
+}
 
-// Without the kernels no mask plan is made, so the painter never asks for
-// the stores under masks; they are here for the link alone.
-bool MaskedStoresUsable() { return false; }
-bool MakeMaskPlan(const ShufflePlan&, int32_t, MaskPlan&) { return false; }
-bool MakeBitMaskPlan(const ShufflePlan&, int32_t, bool, MaskPlan&) { return false; }
-void StoreRowsUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&, const uint8_t*,
-                         const uint8_t*) {}
-void StoreDarkUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&,
-                         const uint8_t*) {}
-void StoreDarkBitsUnderMasks(uint8_t*, int32_t, int64_t, const uint8_t*, int32_t, int32_t, const MaskPlan&, bool,
-                             uint64_t) {}
+void PaintDarkBitsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t modulePixels,
+                             const MaskPlan& plan, bool lsbFirst, uint64_t fore) {
+    for (int64_t r = 0; r < rows.count; ++r)
+        StoreDarkBitsUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns,
+                                modulePixels, plan, lsbFirst, fore);
+}
 
 }  // namespace kvcodeone
 

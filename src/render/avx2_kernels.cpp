@@ -1,38 +1,11 @@
-#include "src/render/wide_stores.h"
+// The painter's AVX2 kernels (see simd_kernels.h).
+#include "src/render/simd_kernels.h"
+
+#if defined(KVCODEONE_HAVE_AVX2)
+#include <immintrin.h>
 
 #include <cstring>
 #include <utility>
-
-
-namespace kvcodeone {
-
-bool MakeShufflePlan(int32_t moduleBytes, int32_t columns, ShufflePlan& plan) {
-    const int64_t n = int64_t{columns} * moduleBytes;
-    if (moduleBytes < 2 || moduleBytes > 32 || n < 32 || n > kPlannedRowBytes) return false;
-    // The module of each byte by a multiplication, exact for every byte of
-    // such rows (below 2^24 / 32^2), so that no byte waits on the one before.
-    const uint32_t inverse = ((uint32_t{1} << 24) + static_cast<uint32_t>(moduleBytes) - 1) / moduleBytes;
-    const auto moduleOf = [inverse](int32_t byte) {
-        return static_cast<int32_t>((static_cast<uint32_t>(byte) * inverse) >> 24);
-    };
-    const int32_t lastAt = static_cast<int32_t>(n - 32);
-    plan.lastFirst = moduleOf(lastAt);
-    for (int32_t i = 0; i < 32; ++i) plan.lastIndex[i] = static_cast<uint8_t>(moduleOf(lastAt + i) - plan.lastFirst);
-    int32_t common = 32;  // gcd(32, moduleBytes)
-    while (moduleBytes % common != 0) common /= 2;
-    plan.phases = moduleBytes / common;
-    plan.advance = 32 / common;
-    for (int32_t p = 0; p < plan.phases; ++p) {
-        plan.first[p] = moduleOf(32 * p);
-        for (int32_t i = 0; i < 32; ++i) plan.index[p][i] = static_cast<uint8_t>(moduleOf(32 * p + i) - plan.first[p]);
-    }
-    return true;
-}
-
-}  // namespace kvcodeone
-
-#if defined(KVCODEONE_WIDE_STORES) && (defined(__x86_64__) || defined(__i386__)) && defined(__AVX2__)
-#include <immintrin.h>
 
 namespace kvcodeone {
 
@@ -44,16 +17,9 @@ inline void Copy32(uint8_t* d, const uint8_t* s) {
 
 }  // namespace
 
-bool WideStoresUsable() {
-    // The runtime fills in what the processor has before any constructor of
-    // the library's users runs; asked earlier, it answers no, and the 16-byte
-    // forms paint the same.
-    return __builtin_cpu_supports("avx2");
-}
+GroupComposer GroupComposerAvx2(int32_t stores) { return GroupComposerOf<32, Copy32>(stores); }
 
-GroupComposer WideGroupComposer(int32_t stores) { return GroupComposerOf<32, Copy32>(stores); }
-
-void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) {
+void CopyAvx2(uint8_t* d, const uint8_t* s, int64_t n) {
     int64_t o = 0;
     for (; o + 128 <= n; o += 128) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + o));
@@ -99,7 +65,7 @@ int64_t ComposePeriodsOf(uint8_t* row, const uint8_t*& base, int64_t n, const Sh
 
 }  // namespace
 
-void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
+void ComposeShuffledAvx2(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
                          const ShufflePlan& plan, uint8_t fore, uint8_t back) {
     const int64_t n = int64_t{columns} * moduleBytes;
     const __m256i colors = _mm256_setr_epi8(static_cast<char>(back), static_cast<char>(fore), 0, 0, 0, 0, 0, 0, 0,
@@ -135,7 +101,7 @@ void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, in
                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.lastIndex)), colors));
 }
 
-void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base,
+void PackNibblesAvx2(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base,
                      uint64_t flip) {
     // Each pair of pixel bytes a, b as a * 16 + b (or a + b * 16), then the
     // 16-bit sums packed back to bytes.
@@ -151,7 +117,7 @@ void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool ls
     }
 }
 
-void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
+void BuildCodewordMapAvx2(uint8_t* cells, const CodewordMap& m) {
     const __m256i one = _mm256_set1_epi8(1);
     // The record's fields held apart: the stores into the cells could
     // otherwise be taken to change them.
@@ -195,7 +161,21 @@ void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
     }
 }
 
-void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
+void PaintShuffledRowsAvx2(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const ShufflePlan& plan,
+                           uint8_t fore, uint8_t back) {
+    const int64_t rowBytes = int64_t{rows.columns} * moduleBytes;
+    for (int64_t r = 0; r < rows.count; ++r) {
+        uint8_t* const row = ModuleRowAt(rows, r);
+        ComposeShuffledAvx2(row, CellsOf(map, r), rows.columns, moduleBytes, plan, fore, back);
+        uint8_t* d = row;
+        for (int64_t y = 1; y < rows.height; ++y) {
+            d = Step(d, rows.stride);
+            CopyAvx2(d, row, rowBytes);
+        }
+    }
+}
+
+void BlendAvx2(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
     const auto part = [&](int64_t o) {
         const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + o));
         const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + o));
@@ -205,47 +185,6 @@ void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) 
     int64_t o = 0;
     for (; o + 32 < n; o += 32) part(o);
     part(n - 32);  // overlapping the part before: a byte blended twice is as once
-}
-
-}  // namespace kvcodeone
-
-#else
-
-namespace kvcodeone {
-
-bool WideStoresUsable() { return false; }
-GroupComposer WideGroupComposer(int32_t) { return nullptr; }
-void CopyWide(uint8_t* d, const uint8_t* s, int64_t n) { std::memcpy(d, s, static_cast<size_t>(n)); }
-void ComposeShuffledWide(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
-                         const ShufflePlan&, uint8_t fore, uint8_t back) {
-    for (int32_t c = 0; c < columns; ++c)
-        std::memset(row + int64_t{c} * moduleBytes, cells[c] != 0 ? fore : back, static_cast<size_t>(moduleBytes));
-}
-void BuildCodewordMapWide(uint8_t* cells, const CodewordMap& m) {
-    for (int32_t r = 0; r < m.rows; ++r) {
-        uint8_t* row = cells + int64_t{r} * m.columns;
-        const uint8_t* fixed = m.fixed + int64_t{r} * m.columns;
-        std::memcpy(row, fixed, static_cast<size_t>(m.columns));
-        const int32_t first = m.first[r];
-        if (first < 0) continue;
-        const uint8_t* words = first + m.reach <= m.total ? m.codewords + first : m.tail + (first - m.tailStart);
-        const CellParts& parts = m.parts[r < m.halfRows ? 0 : 1];
-        for (int32_t p = 0; p < parts.count; ++p)
-            for (int32_t i = 0; i < 32; ++i)
-                if ((words[parts.from[p][i / 16] + parts.index[p][i]] & parts.mask[m.nibble[r]][p][i]) != 0)
-                    row[parts.at[p] + i] = 1;
-    }
-}
-void BlendWide(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
-    for (int64_t i = 0; i < n; ++i) d[i] = static_cast<uint8_t>(dark[i] | (d[i] & ~mask[i]));
-}
-void PackNibblesWide(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base,
-                     uint64_t flip) {
-    for (int64_t i = 0; i < (count + 31) / 32 * 16; ++i) {
-        const uint32_t first = pixels[2 * i], second = pixels[2 * i + 1];
-        const uint32_t mask = lsbFirst ? first | second << 4 : first << 4 | second;
-        out[i] = static_cast<uint8_t>((base ^ (flip & mask)) & 0xFF);
-    }
 }
 
 }  // namespace kvcodeone

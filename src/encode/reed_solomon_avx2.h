@@ -1,15 +1,14 @@
-// The check codewords with 32-byte registers, for the processors that have
-// them (x86 with AVX2, where the compiler can target it outside the Windows
-// build). AddCheckCodewords asks WideRegistersUsable on each call and
-// otherwise keeps to its 16-byte registers; both give the same codewords.
+// The check codewords with 32-byte registers: reed_solomon_avx2.cpp, built
+// with -mavx2 in builds that hold the AVX2 kernels (KVCODEONE_HAVE_AVX2) and
+// called by AddCheckCodewords only at that level or wider. The same
+// codewords as every other form.
 #pragma once
 
 #include <cstdint>
 
 namespace kvcodeone {
 
-// True when the 32-byte form is built in and the processor runs it.
-bool WideRegistersUsable();
+#if defined(KVCODEONE_HAVE_AVX2)
 
 // The check codewords of every block through a generator's product rows:
 // 256 rows of rowBytes bytes (a rounded up to a multiple of 32), row f holding
@@ -20,9 +19,11 @@ bool WideRegistersUsable();
 // interleaved in buffer, their check codewords written behind dataCapacity,
 // as AddCheckCodewords does; two or four blocks go through at once, as the
 // form gains only where their feedback chains overlap. False, with nothing
-// written, where the form is not built in, a is below 10 or above 96, the
+// written, where a is below 10 or above 96, the
 // rows are laid out otherwise or the blocks are not an even number.
-bool EncodeBlocksWide(const uint8_t* rows, const uint8_t* pairs, int32_t rowBytes, int32_t a, int32_t blocks,
+bool EncodeBlocksAvx2(const uint8_t* rows, const uint8_t* pairs, int32_t rowBytes, int32_t a, int32_t blocks,
                       int32_t dataPerBlock, int32_t dataCapacity, uint8_t* buffer);
+
+#endif
 
 }  // namespace kvcodeone

@@ -1,6 +1,6 @@
-#include "src/encode/reed_solomon_wide.h"
+#include "src/encode/reed_solomon_avx2.h"
 
-#if defined(KVCODEONE_WIDE_STORES) && (defined(__x86_64__) || defined(__i386__)) && defined(__AVX2__)
+#if defined(KVCODEONE_HAVE_AVX2)
 #include <immintrin.h>
 
 #include <cstddef>
@@ -125,14 +125,7 @@ void EncodeAll(const uint8_t* rows, const uint8_t* pairs, int32_t a, int32_t blo
 
 }  // namespace
 
-bool WideRegistersUsable() {
-    // The runtime fills in what the processor has before any constructor of
-    // the library's users runs; asked earlier, it answers no, and the 16-byte
-    // forms paint the same.
-    return __builtin_cpu_supports("avx2");
-}
-
-bool EncodeBlocksWide(const uint8_t* rows, const uint8_t* pairs, int32_t rowBytes, int32_t a, int32_t blocks,
+bool EncodeBlocksAvx2(const uint8_t* rows, const uint8_t* pairs, int32_t rowBytes, int32_t a, int32_t blocks,
                       int32_t dataPerBlock, int32_t dataCapacity, uint8_t* buffer) {
     const int32_t lanes = (a + 31) / 32;
     if (a < 10 || rowBytes != 32 * lanes || blocks < 2 || blocks % 2 != 0) return false;
@@ -142,17 +135,6 @@ bool EncodeBlocksWide(const uint8_t* rows, const uint8_t* pairs, int32_t rowByte
         case 3: EncodeAll<3>(rows, pairs, a, blocks, dataPerBlock, dataCapacity, buffer); return true;
         default: return false;
     }
-}
-
-}  // namespace kvcodeone
-
-#else
-
-namespace kvcodeone {
-
-bool WideRegistersUsable() { return false; }
-bool EncodeBlocksWide(const uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, uint8_t*) {
-    return false;
 }
 
 }  // namespace kvcodeone

@@ -1,0 +1,293 @@
+// The ways of painting 8, 16, 24 and 32 bits per pixel.
+#include <cstring>
+
+#include "src/render/paint_ways.h"
+#include "src/render/shuffle_plan.h"
+#include "src/render/simd_kernels.h"
+
+namespace kvcodeone {
+
+namespace {
+
+// The longest module row composed apart from the surface: H's columns of
+// modules of four-module groups' largest size.
+constexpr int64_t kLineBytes = int64_t{kMapColumns} * (kGroupBytes / 4);
+
+// A row's bytes and where they start.
+struct ByteRows {
+    int32_t pixelBytes;
+    int64_t moduleBytes;
+    int64_t rowBytes;
+    int64_t start;  // the rows' first byte in a surface row
+};
+
+ByteRows ByteRowsOf(const RowsToPaint& p) {
+    ByteRows b;
+    b.pixelBytes = p.surface.bitsPerPixel / 8;
+    b.moduleBytes = p.geometry.moduleWidth * b.pixelBytes;
+    b.rowBytes = p.geometry.columns * b.moduleBytes;
+    b.start = p.geometry.left * b.pixelBytes;
+    return b;
+}
+
+// The 16 combinations of four neighbouring cells, each as its four modules
+// of the two patterns (modules of at most 32 bytes).
+void MakeGroups(GroupPatterns* table, const PixelPattern* p, int64_t moduleBytes) {
+    for (int32_t q = 0; q < 16; ++q)
+        for (int32_t j = 0; j < 4; ++j) FillPattern(table[q] + j * moduleBytes, p[(q >> (3 - j)) & 1], moduleBytes);
+}
+
+// Composes a module row from its groups of four: count groups of whole
+// stores, the part beyond each overwritten by the group to its right, then
+// the last groups exactly and the last columns one by one.
+struct GroupedRow {
+    GroupComposer compose;
+    const GroupPatterns* table;
+    const PixelPattern* patterns;
+    int64_t moduleBytes;
+    int32_t columns;
+    int32_t wideGroups;  // groups the composer may store whole
+
+    void operator()(uint8_t* out, const uint8_t* cells) const {
+        const int64_t groupBytes = 4 * moduleBytes;
+        const int32_t groupCount = columns / 4;
+        int32_t k = wideGroups < groupCount ? wideGroups : groupCount;
+        int32_t c = 4 * k;
+        compose(out, cells, groupBytes, k, table);
+        for (; k < groupCount; ++k, c += 4) CopyExact(out + c * moduleBytes, table[CellNibble(cells + c)], groupBytes);
+        for (; c < columns; ++c) FillPattern(out + c * moduleBytes, patterns[cells[c]], moduleBytes);
+    }
+};
+
+GroupedRow GroupedRowOf(const ByteRows& b, int32_t columns, const GroupPatterns* table, const PixelPattern* patterns,
+                        simd::Level level) {
+    int32_t storeBytes = 16;
+    GroupComposer compose = nullptr;
+    const int32_t groupBytes = static_cast<int32_t>(4 * b.moduleBytes);
+#if defined(KVCODEONE_HAVE_AVX2)
+    if (level >= simd::Level::kAvx2) {
+        storeBytes = 32;
+        compose = GroupComposerAvx2((groupBytes + storeBytes - 1) / storeBytes);
+    }
+#endif
+    static_cast<void>(level);
+    const int32_t groupStores = (groupBytes + storeBytes - 1) / storeBytes;
+    if (compose == nullptr) compose = GroupComposerOf<16, Copy16>(groupStores);
+    const int64_t wideGroups =
+        b.rowBytes >= storeBytes * groupStores ? (b.rowBytes - storeBytes * groupStores) / groupBytes + 1 : 0;
+    return {compose, table, patterns, b.moduleBytes, columns, static_cast<int32_t>(wideGroups)};
+}
+
+// Modules of 33 to kPlannedBytes bytes: the same few stores for every
+// module, 16 bytes at 0, 16, ..., and its last 16 bytes, each where the
+// pattern is in phase with the pixel.
+struct PlannedRow {
+    const PixelPattern* patterns;
+    int64_t moduleBytes;
+    int32_t columns;
+    int32_t count;  // stores before the last
+    int32_t phase[kPlannedBytes / 16];
+    int32_t lastPhase;
+
+    void operator()(uint8_t* row, const uint8_t* cells) const {
+        for (int32_t c = 0; c < columns; ++c) {
+            uint8_t* q = row + c * moduleBytes;
+            const uint8_t* p = patterns[cells[c]].bytes;
+            for (int32_t k = 0; k < count; ++k) Copy16(q + 16 * k, p + phase[k]);
+            Copy16(q + moduleBytes - 16, p + lastPhase);
+        }
+    }
+};
+
+// Modules of more than kPlannedBytes bytes: each a run of its pattern.
+struct LongModulesRow {
+    const PixelPattern* patterns;
+    int64_t moduleBytes;
+    int32_t columns;
+
+    void operator()(uint8_t* row, const uint8_t* cells) const {
+        for (int32_t c = 0; c < columns; ++c) FillPattern(row + c * moduleBytes, patterns[cells[c]], moduleBytes);
+    }
+};
+
+// Each module row composed into its first pixel row, then copied down the
+// others by copyDown(row, rows).
+template <typename Compose, typename CopyDown>
+void ComposeAndCopyDown(const ModuleRows& rows, const ModuleMap& map, const Compose& compose, CopyDown copyDown) {
+    for (int64_t r = 0; r < rows.count; ++r) {
+        uint8_t* const row = ModuleRowAt(rows, r);
+        compose(row, CellsOf(map, r));
+        copyDown(row);
+    }
+}
+
+// The copies down a module row's pixel rows: whole rows in 32-byte stores,
+// rows that follow each other without a gap as blocks doubling each time,
+// or a row at a time by the C library's copy.
+template <typename Compose>
+void ComposeRows(const ModuleRows& rows, const ModuleMap& map, const Compose& compose, int64_t rowBytes,
+                 simd::Level level) {
+    const int64_t height = rows.height;
+    const int32_t stride = rows.stride;
+#if defined(KVCODEONE_HAVE_AVX2)
+    if (level >= simd::Level::kAvx2 && rowBytes >= 32) {
+        // Faster than the C library's copy for rows of this length.
+        ComposeAndCopyDown(rows, map, compose, [=](uint8_t* row) {
+            uint8_t* d = row;
+            for (int64_t y = 1; y < height; ++y) {
+                d = Step(d, stride);
+                CopyAvx2(d, row, rowBytes);
+            }
+        });
+        return;
+    }
+#endif
+    static_cast<void>(level);
+    if (int64_t{stride} == rowBytes) {
+        ComposeAndCopyDown(rows, map, compose, [=](uint8_t* row) {
+            int64_t done = 1;
+            while (done < height) {
+                const int64_t n = done < height - done ? done : height - done;
+                std::memcpy(row + done * rowBytes, row, static_cast<size_t>(n * rowBytes));
+                done += n;
+            }
+        });
+        return;
+    }
+    ComposeAndCopyDown(rows, map, compose, [=](uint8_t* row) {
+        uint8_t* d = row;
+        for (int64_t y = 1; y < height; ++y) {
+            d = Step(d, stride);
+            std::memcpy(d, row, static_cast<size_t>(rowBytes));
+        }
+    });
+}
+
+}  // namespace
+
+void PaintComposedBytes(const RowsToPaint& p, simd::Level level) {
+    const ByteRows b = ByteRowsOf(p);
+    const ModuleRows rows = ModuleRowsOf(p.surface, p.geometry, b.start);
+    PixelPattern patterns[2];
+    patterns[0].Set(p.back, b.pixelBytes);
+    patterns[1].Set(p.fore, b.pixelBytes);
+    const int32_t columns = p.geometry.columns;
+    if (4 * b.moduleBytes <= kGroupBytes) {
+        alignas(32) GroupPatterns groups[16];
+        MakeGroups(groups, patterns, b.moduleBytes);
+        ComposeRows(rows, p.map, GroupedRowOf(b, columns, groups, patterns, level), b.rowBytes, level);
+    } else if (b.moduleBytes <= kPlannedBytes) {
+        PlannedRow planned{patterns, b.moduleBytes, columns, static_cast<int32_t>((b.moduleBytes - 1) / 16), {}, 0};
+        for (int32_t k = 0; k < planned.count; ++k) planned.phase[k] = (16 * k) % 48;
+        planned.lastPhase = static_cast<int32_t>((b.moduleBytes - 16) % 48);
+        ComposeRows(rows, p.map, planned, b.rowBytes, level);
+    } else {
+        ComposeRows(rows, p.map, LongModulesRow{patterns, b.moduleBytes, columns}, b.rowBytes, level);
+    }
+}
+
+void PaintBlendedBytes(const RowsToPaint& p, simd::Level level) {
+    const ByteRows b = ByteRowsOf(p);
+    const ModuleRows rows = ModuleRowsOf(p.surface, p.geometry, b.start);
+    // Each module row composed twice, its dark pixels (light ones zero) and
+    // a mask of its dark bytes, and every pixel row then takes the dark
+    // bytes over its own, a whole row at a time rather than run by run.
+    PixelPattern darkPatterns[2], maskPatterns[2];
+    darkPatterns[0].Set(0, b.pixelBytes);
+    darkPatterns[1].Set(p.fore, b.pixelBytes);
+    maskPatterns[0].Set(0, b.pixelBytes);
+    maskPatterns[1].Set(0xFFFFFFFFu, b.pixelBytes);
+    alignas(32) GroupPatterns darkGroups[16], maskGroups[16];
+    MakeGroups(darkGroups, darkPatterns, b.moduleBytes);
+    MakeGroups(maskGroups, maskPatterns, b.moduleBytes);
+    const GroupedRow dark = GroupedRowOf(b, p.geometry.columns, darkGroups, darkPatterns, level);
+    const GroupedRow mask = GroupedRowOf(b, p.geometry.columns, maskGroups, maskPatterns, level);
+    alignas(64) uint8_t darkLine[kLineBytes + 64];
+    alignas(64) uint8_t maskLine[kLineBytes + 64];
+    const auto blendRows = [&](auto blend) {
+        for (int64_t r = 0; r < rows.count; ++r) {
+            const uint8_t* cells = CellsOf(p.map, r);
+            dark(darkLine, cells);
+            mask(maskLine, cells);
+            uint8_t* d = ModuleRowAt(rows, r);
+            for (int64_t y = 0; y < rows.height; ++y, d = Step(d, rows.stride)) blend(d, darkLine, maskLine, b.rowBytes);
+        }
+    };
+#if defined(KVCODEONE_HAVE_AVX2)
+    if (level >= simd::Level::kAvx2 && b.rowBytes >= 32) {
+        blendRows(BlendAvx2);
+        return;
+    }
+#endif
+#if defined(KVCODEONE_HAVE_SSE2)
+    if (level >= simd::Level::kSse2) {
+        blendRows(BlendSse2);
+        return;
+    }
+#endif
+    blendRows(BlendWords);
+}
+
+void PaintDarkRuns(const RowsToPaint& p) {
+    const ByteRows b = ByteRowsOf(p);
+    const ModuleRows rows = ModuleRowsOf(p.surface, p.geometry, b.start);
+    PixelPattern dark;
+    dark.Set(p.fore, b.pixelBytes);
+    for (int64_t r = 0; r < rows.count; ++r) {
+        const uint8_t* cells = CellsOf(p.map, r);
+        uint8_t* const row = ModuleRowAt(rows, r);
+        for (int32_t c = 0; c < rows.columns;) {
+            if (cells[c] == 0) {
+                ++c;
+                continue;
+            }
+            const int32_t first = c;
+            while (c < rows.columns && cells[c] != 0) ++c;
+            uint8_t* d = row + first * b.moduleBytes;
+            const int64_t bytes = (c - first) * b.moduleBytes;
+            for (int64_t y = 0; y < rows.height; ++y, d = Step(d, rows.stride)) FillPattern(d, dark, bytes);
+        }
+    }
+}
+
+#if defined(KVCODEONE_HAVE_AVX2)
+void PaintShuffledBytes(const RowsToPaint& p) {
+    const ByteRows b = ByteRowsOf(p);
+    ShufflePlan shuffle;
+    MakeShufflePlan(static_cast<int32_t>(b.moduleBytes), p.geometry.columns, shuffle);
+    PaintShuffledRowsAvx2(ModuleRowsOf(p.surface, p.geometry, b.start), p.map, static_cast<int32_t>(b.moduleBytes),
+                          shuffle, static_cast<uint8_t>(p.fore), static_cast<uint8_t>(p.back));
+}
+#endif
+
+#if defined(KVCODEONE_HAVE_AVX512)
+void PaintBytesUnderMasks(const RowsToPaint& p, bool transparent) {
+    const ByteRows b = ByteRowsOf(p);
+    ShufflePlan shuffle;
+    MaskPlan masks;
+    MakeShufflePlan(static_cast<int32_t>(b.moduleBytes), p.geometry.columns, shuffle);
+    MakeMaskPlan(shuffle, static_cast<int32_t>(b.moduleBytes), masks);
+    PixelPattern patterns[2];
+    patterns[0].Set(p.back, b.pixelBytes);
+    patterns[1].Set(p.fore, b.pixelBytes);
+    // Every dark byte of a row is the dark pixel's and every light one the
+    // light pixel's: lines of each hold them all along, once per call, to
+    // the end of the row's last 64-byte part.
+    alignas(64) uint8_t darkLine[kLineBytes + 64];
+    alignas(64) uint8_t lightLine[kLineBytes + 64];
+    static_assert(int64_t{kMapColumns} * 32 <= kLineBytes, "the lines cover every planned row");
+    const auto fillLine = [&](uint8_t* line, const PixelPattern& pattern) {
+        for (int64_t o = 0; o < (b.rowBytes + 63) / 64 * 64; o += 16) Copy16(line + o, pattern.bytes + o % 48);
+    };
+    const ModuleRows rows = ModuleRowsOf(p.surface, p.geometry, b.start);
+    fillLine(darkLine, patterns[1]);
+    if (transparent) {
+        PaintDarkUnderMasks(rows, p.map, static_cast<int32_t>(b.moduleBytes), masks, darkLine);
+        return;
+    }
+    fillLine(lightLine, patterns[0]);
+    PaintRowsUnderMasks(rows, p.map, static_cast<int32_t>(b.moduleBytes), masks, lightLine, darkLine);
+}
+#endif
+
+}  // namespace kvcodeone

@@ -1,0 +1,89 @@
+// The painter's kernels built for one instruction set each: avx2_kernels.cpp
+// (compiled with -mavx2) and avx512_kernels.cpp (-mavx512f, -mavx512bw,
+// -mavx512vl). They exist only in builds that hold that level's kernels
+// (KVCODEONE_HAVE_AVX2, KVCODEONE_HAVE_AVX512), and the painter calls them
+// only where the call's simd::Level is that level or wider. Every kernel
+// paints the same bytes as the plain forms.
+#pragma once
+
+#include <cstdint>
+
+#include "src/render/module_cells.h"
+#include "src/render/module_map.h"
+#include "src/render/shuffle_plan.h"
+
+namespace kvcodeone {
+
+#if defined(KVCODEONE_HAVE_AVX2)
+
+// The composer that stores `stores` (1 .. 4) times 32 bytes per group.
+GroupComposer GroupComposerAvx2(int32_t stores);
+
+// One module row at 8 bits per pixel from its cells (columns of them, then
+// kShuffleSlack readable bytes): dark cells take fore, light ones back, 32
+// pixels per store. Writes exactly columns * moduleBytes bytes from row on.
+void ComposeShuffledAvx2(uint8_t* row, const uint8_t* cells, int32_t columns, int32_t moduleBytes,
+                         const ShufflePlan& plan, uint8_t fore, uint8_t back);
+
+// Opaque 8 bpp symbols by the shuffles: each module row composed into its
+// first pixel row and copied down the others in 32-byte stores.
+void PaintShuffledRowsAvx2(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const ShufflePlan& plan,
+                           uint8_t fore, uint8_t back);
+
+// 4 bpp bytes from `count` pixels one byte each (0x0F dark, 0 light;
+// readable to the next multiple of 32 past them): two to a byte, the first
+// in the high nibble or (lsbFirst) the low one, each byte then base ^ (flip
+// & its mask). Writes whole 16-byte parts, (count + 31) / 32 of them.
+void PackNibblesAvx2(uint8_t* out, const uint8_t* pixels, int64_t count, bool lsbFirst, uint64_t base, uint64_t flip);
+
+// The map's cells, rows * columns of them, as m says; the fixed patterns are
+// light wherever a codeword's cell stands.
+void BuildCodewordMapAvx2(uint8_t* cells, const CodewordMap& m);
+
+// n >= 32 bytes from s to d (not overlapping) in 32-byte stores.
+void CopyAvx2(uint8_t* d, const uint8_t* s, int64_t n);
+
+// n >= 32 bytes at d take the dark bytes of a composed row in 32-byte
+// parts: d = dark | (d & ~mask), dark zero wherever mask is.
+void BlendAvx2(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n);
+
+#endif
+
+#if defined(KVCODEONE_HAVE_AVX512)
+
+// The mask plan of a shuffle plan for modules of moduleBytes bytes; false
+// where they are narrower than 4 bytes.
+bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks);
+
+// The mask plan for bit rows of modules of modulePixels pixels, its masks
+// in the surface's bit order: the most significant bit first unless
+// lsbFirst.
+bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks);
+
+// Every module row of a symbol, rows.columns * moduleBytes bytes a pixel
+// row, from the map's cells as the mask plan lays them out. Each 64-byte
+// part's dark bytes are found by one shuffle of its cells, and the part is
+// then stored into every pixel row of its module row in turn, so that
+// nothing composed goes through memory; no byte past a row is written. The
+// lines are 64-byte aligned and readable to the end of the last part.
+// PaintRowsUnderMasks writes every byte, dark's where the module is dark and
+// light's elsewhere; PaintDarkUnderMasks writes dark's alone, under byte
+// masks, and no other byte of the rows is read or written.
+void PaintRowsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+                         const uint8_t* light, const uint8_t* dark);
+void PaintDarkUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+                         const uint8_t* dark);
+
+// PaintDarkUnderMasks at 1 bit per pixel, for rows that start on a byte,
+// by a bit mask plan for modules of modulePixels pixels: each 64-pixel part
+// is eight bytes of bits in the surface's order (lsbFirst, or the most
+// significant bit first), which take fore's bits where the module is dark
+// and keep their own elsewhere. Eight parts with no dark pixel among them
+// are left alone; of the row's last byte only its bits are touched, and no
+// byte past the row is read or written.
+void PaintDarkBitsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t modulePixels,
+                             const MaskPlan& plan, bool lsbFirst, uint64_t fore);
+
+#endif
+
+}  // namespace kvcodeone
