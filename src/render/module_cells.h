@@ -17,6 +17,15 @@
 #include <immintrin.h>
 #endif
 
+// Where a helper must be written into its caller for the caller's values to
+// stay in registers (the compiler's own weighing varies with what else the
+// file holds).
+#if defined(__GNUC__) || defined(__clang__)
+#define KVCODEONE_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define KVCODEONE_ALWAYS_INLINE
+#endif
+
 namespace kvcodeone {
 
 // A group's pixels: four modules of at most kGroupBytes bytes, padded so

@@ -38,7 +38,7 @@ inline uint64_t WordAt(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3) {
 // put() once for each pixel row of a module row; five-pixel modules (300
 // dpi) have their rows written out, so that short rows pay no loop.
 template <typename Put>
-inline void EachPixelRow(int64_t height, Put put) {
+KVCODEONE_ALWAYS_INLINE inline void EachPixelRow(int64_t height, Put put) {
     if (height == 5) {
         put();
         put();
@@ -109,7 +109,7 @@ void PaintShortRows(const ModuleRows& rows, const ModuleMap& map, uint64_t base,
             // them, the last byte's kept bits taken into that store.
             const uint64_t keepWord = uint64_t{keepOld} << 56;
             const uint64_t highBits = high & ~keepWord;
-            EachPixelRow(height, [&]() {
+            EachPixelRow(height, [&]() KVCODEONE_ALWAYS_INLINE {
                 const uint64_t last = highBits | ((uint64_t{p[byteCount - 1]} << 56) & keepWord);
                 std::memcpy(p, &w0, 8);
                 if constexpr (byteCount > 16) std::memcpy(p + 8, &w1, 8);
@@ -124,7 +124,7 @@ void PaintShortRows(const ModuleRows& rows, const ModuleMap& map, uint64_t base,
             const __m128i tail = _mm_set_epi64x(static_cast<int64_t>(high),
                                                 static_cast<int64_t>(WordAt<byteCount - 16>(w0, w1, w2, w3)));
             const uint8_t lastBits = static_cast<uint8_t>((high >> 56) & lastMask);
-            EachPixelRow(height, [&]() {
+            EachPixelRow(height, [&]() KVCODEONE_ALWAYS_INLINE {
                 const uint8_t last = static_cast<uint8_t>((p[byteCount - 1] & keepOld) | lastBits);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16), tail);
