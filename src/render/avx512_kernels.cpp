@@ -147,8 +147,8 @@ void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cell
 
 }  // namespace
 
-bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks) {
-    if (!MakeMaskPlan(plan, modulePixels, masks)) return false;
+bool MakeBitMaskPlanAvx512(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks) {
+    if (!MakeMaskPlanAvx512(plan, modulePixels, masks)) return false;
     if (lsbFirst) return true;
     // Each byte's eight pixels in the other order, so that a part's mask
     // comes out as the surface's bytes.
@@ -160,7 +160,7 @@ bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirs
     return true;
 }
 
-bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks) {
+bool MakeMaskPlanAvx512(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks) {
     if (moduleBytes < 4) return false;
     const int32_t phases = plan.phases;
     masks.plan = &plan;
@@ -214,21 +214,21 @@ void StoreDarkBitsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uin
 
 }  // namespace
 
-void PaintRowsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+void PaintRowsUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
                          const uint8_t* light, const uint8_t* dark) {
     for (int64_t r = 0; r < rows.count; ++r)
         StoreRowsUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns, moduleBytes,
                             plan, light, dark);
 }
 
-void PaintDarkUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+void PaintDarkUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
                          const uint8_t* dark) {
     for (int64_t r = 0; r < rows.count; ++r)
         StoreDarkUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns, moduleBytes,
                             plan, dark);
 }
 
-void PaintDarkBitsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t modulePixels,
+void PaintDarkBitsUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t modulePixels,
                              const MaskPlan& plan, bool lsbFirst, uint64_t fore) {
     for (int64_t r = 0; r < rows.count; ++r)
         StoreDarkBitsUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns,

@@ -447,8 +447,8 @@ void PaintDarkBitsUnderMasks(const RowsToPaint& p) {
     ShufflePlan shuffle;
     MaskPlan masks;
     MakeShufflePlan(modulePixels, g.columns, shuffle);
-    MakeBitMaskPlan(shuffle, modulePixels, lsbFirst, masks);
-    PaintDarkBitsUnderMasks(ModuleRowsOf(s, g, b.firstByte), p.map, modulePixels, masks, lsbFirst, b.fore8);
+    MakeBitMaskPlanAvx512(shuffle, modulePixels, lsbFirst, masks);
+    PaintDarkBitsUnderMasksAvx512(ModuleRowsOf(s, g, b.firstByte), p.map, modulePixels, masks, lsbFirst, b.fore8);
 }
 #endif
 

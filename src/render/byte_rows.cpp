@@ -266,7 +266,7 @@ void PaintBytesUnderMasks(const RowsToPaint& p, bool transparent) {
     ShufflePlan shuffle;
     MaskPlan masks;
     MakeShufflePlan(static_cast<int32_t>(b.moduleBytes), p.geometry.columns, shuffle);
-    MakeMaskPlan(shuffle, static_cast<int32_t>(b.moduleBytes), masks);
+    MakeMaskPlanAvx512(shuffle, static_cast<int32_t>(b.moduleBytes), masks);
     PixelPattern patterns[2];
     patterns[0].Set(p.back, b.pixelBytes);
     patterns[1].Set(p.fore, b.pixelBytes);
@@ -282,11 +282,11 @@ void PaintBytesUnderMasks(const RowsToPaint& p, bool transparent) {
     const ModuleRows rows = ModuleRowsOf(p.surface, p.geometry, b.start);
     fillLine(darkLine, patterns[1]);
     if (transparent) {
-        PaintDarkUnderMasks(rows, p.map, static_cast<int32_t>(b.moduleBytes), masks, darkLine);
+        PaintDarkUnderMasksAvx512(rows, p.map, static_cast<int32_t>(b.moduleBytes), masks, darkLine);
         return;
     }
     fillLine(lightLine, patterns[0]);
-    PaintRowsUnderMasks(rows, p.map, static_cast<int32_t>(b.moduleBytes), masks, lightLine, darkLine);
+    PaintRowsUnderMasksAvx512(rows, p.map, static_cast<int32_t>(b.moduleBytes), masks, lightLine, darkLine);
 }
 #endif
 

@@ -309,6 +309,7 @@ static_assert(kCodewordRows<5>.valid && kCodewordRows<6>.valid && kCodewordRows<
                   kCodewordRows<8>.valid && kCodewordRows<9>.valid && kCodewordRows<10>.valid,
               "each half's rows of codewords place their cells alike, on light fixed cells");
 
+#if defined(KVCODEONE_HAVE_AVX2)
 struct CodewordRowList {
     const CellParts* parts;
     const int16_t* first;
@@ -333,6 +334,7 @@ CodewordRowList CodewordRowsOf(int32_t version) {
         default: return {nullptr, nullptr, nullptr, 0};
     }
 }
+#endif
 
 // The map bytes from a spot on for each gap, bar cells and nibble: the
 // nibble's cells (most significant bit to the left) where they go, and

@@ -53,12 +53,12 @@ void BlendAvx2(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n);
 
 // The mask plan of a shuffle plan for modules of moduleBytes bytes; false
 // where they are narrower than 4 bytes.
-bool MakeMaskPlan(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks);
+bool MakeMaskPlanAvx512(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& masks);
 
 // The mask plan for bit rows of modules of modulePixels pixels, its masks
 // in the surface's bit order: the most significant bit first unless
 // lsbFirst.
-bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks);
+bool MakeBitMaskPlanAvx512(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirst, MaskPlan& masks);
 
 // Every module row of a symbol, rows.columns * moduleBytes bytes a pixel
 // row, from the map's cells as the mask plan lays them out. Each 64-byte
@@ -69,9 +69,9 @@ bool MakeBitMaskPlan(const ShufflePlan& plan, int32_t modulePixels, bool lsbFirs
 // PaintRowsUnderMasks writes every byte, dark's where the module is dark and
 // light's elsewhere; PaintDarkUnderMasks writes dark's alone, under byte
 // masks, and no other byte of the rows is read or written.
-void PaintRowsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+void PaintRowsUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
                          const uint8_t* light, const uint8_t* dark);
-void PaintDarkUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
+void PaintDarkUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
                          const uint8_t* dark);
 
 // PaintDarkUnderMasks at 1 bit per pixel, for rows that start on a byte,
@@ -81,7 +81,7 @@ void PaintDarkUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t m
 // and keep their own elsewhere. Eight parts with no dark pixel among them
 // are left alone; of the row's last byte only its bits are touched, and no
 // byte past the row is read or written.
-void PaintDarkBitsUnderMasks(const ModuleRows& rows, const ModuleMap& map, int32_t modulePixels,
+void PaintDarkBitsUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t modulePixels,
                              const MaskPlan& plan, bool lsbFirst, uint64_t fore);
 
 #endif
