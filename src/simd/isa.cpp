@@ -1,5 +1,6 @@
 #include "src/simd/isa.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -52,10 +53,17 @@ Level CapOfEnvironment() {
 }  // namespace
 
 Level CurrentLevel() {
-    // Set once, on the first call, and constant after: thread-safe as any
-    // static initialised in a function.
-    static const Level level = Narrower(ProcessorRuns(), CapOfEnvironment());
-    return level;
+    // Found on the first call and kept: a fact of the process, not of any
+    // call. Threads that find it at once find the same value, so whichever
+    // store lands is right; a plain atomic needs no lock and no thread
+    // library (a guarded static would pull one into the DLL).
+    static std::atomic<int32_t> found{-1};
+    int32_t level = found.load(std::memory_order_relaxed);
+    if (level < 0) {
+        level = static_cast<int32_t>(Narrower(ProcessorRuns(), CapOfEnvironment()));
+        found.store(level, std::memory_order_relaxed);
+    }
+    return static_cast<Level>(level);
 }
 
 Level Capped(Level level) { return Narrower(level, CurrentLevel()); }

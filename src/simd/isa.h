@@ -20,7 +20,7 @@ enum class Level : int32_t { kPlain = 0, kSse2 = 1, kAvx2 = 2, kAvx512 = 3 };
 // capped by the environment variable KVCODEONE_ISA ("plain", "sse2",
 // "avx2", "avx512"), which the tests use to run every suite at each level.
 // The cap can only narrow the answer, never widen it past the processor's.
-// Found once per process; the same answer on every thread.
+// Found on the first call; the same answer on every thread after.
 Level CurrentLevel();
 
 // The narrower of level and CurrentLevel(): what a caller that asks for a
