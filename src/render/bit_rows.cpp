@@ -386,7 +386,7 @@ void PaintComposedBits(const RowsToPaint& p, bool transparent, simd::Level level
     static_assert(kMapColumns * 32 >= kBitRowBytes, "the scratch holds a row's dark bits");
     ShufflePlan shuffle;
     if (level >= simd::Level::kAvx2 && s.bitsPerPixel == 4 && b.lead == 0 &&
-        MakeShufflePlan(static_cast<int32_t>(g.moduleWidth), g.columns, shuffle)) {
+        MakeShufflePlanAvx2(static_cast<int32_t>(g.moduleWidth), g.columns, shuffle)) {
         const int64_t pixels = int64_t{g.columns} * g.moduleWidth;
         std::memset(scratch + pixels, 0, 64);  // the odd pixel's partner, and what the packing reads
         k.shuffle = &shuffle;
@@ -446,7 +446,7 @@ void PaintDarkBitsUnderMasks(const RowsToPaint& p) {
     const int32_t modulePixels = static_cast<int32_t>(g.moduleWidth);
     ShufflePlan shuffle;
     MaskPlan masks;
-    MakeShufflePlan(modulePixels, g.columns, shuffle);
+    MakeShufflePlanAvx2(modulePixels, g.columns, shuffle);
     MakeBitMaskPlanAvx512(shuffle, modulePixels, lsbFirst, masks);
     PaintDarkBitsUnderMasksAvx512(ModuleRowsOf(s, g, b.firstByte), p.map, modulePixels, masks, lsbFirst, b.fore8);
 }

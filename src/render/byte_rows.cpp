@@ -110,58 +110,67 @@ struct LongModulesRow {
     }
 };
 
-// Each module row composed into its first pixel row, then copied down the
-// others by copyDown(row, rows).
-template <typename Compose, typename CopyDown>
-void ComposeAndCopyDown(const ModuleRows& rows, const ModuleMap& map, const Compose& compose, CopyDown copyDown) {
-    for (int64_t r = 0; r < rows.count; ++r) {
-        uint8_t* const row = ModuleRowAt(rows, r);
-        compose(row, CellsOf(map, r));
-        copyDown(row);
+// The copies down a module row's pixel rows, from its first: whole rows in
+// 32-byte stores, rows that follow each other without a gap as blocks
+// doubling each time, or a row at a time by the C library's copy. Called
+// once per module row, whose pixel rows are their work.
+struct CopyDown {
+    int32_t stride;
+    int64_t height;
+    int64_t rowBytes;
+};
+using CopyDownRows = void (*)(uint8_t* row, const CopyDown& c);
+
+#if defined(KVCODEONE_HAVE_AVX2)
+void CopyDownAvx2(uint8_t* row, const CopyDown& c) {
+    uint8_t* d = row;
+    for (int64_t y = 1; y < c.height; ++y) {
+        d = Step(d, c.stride);
+        CopyAvx2(d, row, c.rowBytes);
+    }
+}
+#endif
+
+void CopyDownGapless(uint8_t* row, const CopyDown& c) {
+    int64_t done = 1;
+    while (done < c.height) {
+        const int64_t n = done < c.height - done ? done : c.height - done;
+        std::memcpy(row + done * c.rowBytes, row, static_cast<size_t>(n * c.rowBytes));
+        done += n;
     }
 }
 
-// The copies down a module row's pixel rows: whole rows in 32-byte stores,
-// rows that follow each other without a gap as blocks doubling each time,
-// or a row at a time by the C library's copy.
+void CopyDownEach(uint8_t* row, const CopyDown& c) {
+    uint8_t* d = row;
+    for (int64_t y = 1; y < c.height; ++y) {
+        d = Step(d, c.stride);
+        std::memcpy(d, row, static_cast<size_t>(c.rowBytes));
+    }
+}
+
+// Each module row composed into its first pixel row, then copied down the
+// others.
 template <typename Compose>
 void ComposeRows(const ModuleRows& rows, const ModuleMap& map, const Compose& compose, int64_t rowBytes,
                  simd::Level level) {
-    const int64_t height = rows.height;
-    const int32_t stride = rows.stride;
+    const CopyDown c{rows.stride, rows.height, rowBytes};
+    CopyDownRows copyDown = int64_t{rows.stride} == rowBytes ? CopyDownGapless : CopyDownEach;
 #if defined(KVCODEONE_HAVE_AVX2)
-    if (level >= simd::Level::kAvx2 && rowBytes >= 32) {
-        // Faster than the C library's copy for rows of this length.
-        ComposeAndCopyDown(rows, map, compose, [=](uint8_t* row) {
-            uint8_t* d = row;
-            for (int64_t y = 1; y < height; ++y) {
-                d = Step(d, stride);
-                CopyAvx2(d, row, rowBytes);
-            }
-        });
-        return;
-    }
+    // Faster than the C library's copy for rows of this length.
+    if (level >= simd::Level::kAvx2 && rowBytes >= 32) copyDown = CopyDownAvx2;
 #endif
     static_cast<void>(level);
-    if (int64_t{stride} == rowBytes) {
-        ComposeAndCopyDown(rows, map, compose, [=](uint8_t* row) {
-            int64_t done = 1;
-            while (done < height) {
-                const int64_t n = done < height - done ? done : height - done;
-                std::memcpy(row + done * rowBytes, row, static_cast<size_t>(n * rowBytes));
-                done += n;
-            }
-        });
-        return;
+    for (int64_t r = 0; r < rows.count; ++r) {
+        uint8_t* const row = ModuleRowAt(rows, r);
+        compose(row, CellsOf(map, r));
+        copyDown(row, c);
     }
-    ComposeAndCopyDown(rows, map, compose, [=](uint8_t* row) {
-        uint8_t* d = row;
-        for (int64_t y = 1; y < height; ++y) {
-            d = Step(d, stride);
-            std::memcpy(d, row, static_cast<size_t>(rowBytes));
-        }
-    });
 }
+
+void BlendRowWords(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) { BlendWords(d, dark, mask, n); }
+#if defined(KVCODEONE_HAVE_SSE2)
+void BlendRowSse2(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) { BlendSse2(d, dark, mask, n); }
+#endif
 
 }  // namespace
 
@@ -204,28 +213,22 @@ void PaintBlendedBytes(const RowsToPaint& p, simd::Level level) {
     const GroupedRow mask = GroupedRowOf(b, p.geometry.columns, maskGroups, maskPatterns, level);
     alignas(64) uint8_t darkLine[kLineBytes + 64];
     alignas(64) uint8_t maskLine[kLineBytes + 64];
-    const auto blendRows = [&](auto blend) {
-        for (int64_t r = 0; r < rows.count; ++r) {
-            const uint8_t* cells = CellsOf(p.map, r);
-            dark(darkLine, cells);
-            mask(maskLine, cells);
-            uint8_t* d = ModuleRowAt(rows, r);
-            for (int64_t y = 0; y < rows.height; ++y, d = Step(d, rows.stride)) blend(d, darkLine, maskLine, b.rowBytes);
-        }
-    };
-#if defined(KVCODEONE_HAVE_AVX2)
-    if (level >= simd::Level::kAvx2 && b.rowBytes >= 32) {
-        blendRows(BlendAvx2);
-        return;
-    }
-#endif
+    // The blend of a pixel row called, not written in: its work is a whole
+    // row, and one loop serves every form.
+    void (*blend)(uint8_t*, const uint8_t*, const uint8_t*, int64_t) = BlendRowWords;
 #if defined(KVCODEONE_HAVE_SSE2)
-    if (level >= simd::Level::kSse2) {
-        blendRows(BlendSse2);
-        return;
-    }
+    if (level >= simd::Level::kSse2) blend = BlendRowSse2;
 #endif
-    blendRows(BlendWords);
+#if defined(KVCODEONE_HAVE_AVX2)
+    if (level >= simd::Level::kAvx2 && b.rowBytes >= 32) blend = BlendAvx2;
+#endif
+    for (int64_t r = 0; r < rows.count; ++r) {
+        const uint8_t* cells = CellsOf(p.map, r);
+        dark(darkLine, cells);
+        mask(maskLine, cells);
+        uint8_t* d = ModuleRowAt(rows, r);
+        for (int64_t y = 0; y < rows.height; ++y, d = Step(d, rows.stride)) blend(d, darkLine, maskLine, b.rowBytes);
+    }
 }
 
 void PaintDarkRuns(const RowsToPaint& p) {
@@ -254,7 +257,7 @@ void PaintDarkRuns(const RowsToPaint& p) {
 void PaintShuffledBytes(const RowsToPaint& p) {
     const ByteRows b = ByteRowsOf(p);
     ShufflePlan shuffle;
-    MakeShufflePlan(static_cast<int32_t>(b.moduleBytes), p.geometry.columns, shuffle);
+    MakeShufflePlanAvx2(static_cast<int32_t>(b.moduleBytes), p.geometry.columns, shuffle);
     PaintShuffledRowsAvx2(ModuleRowsOf(p.surface, p.geometry, b.start), p.map, static_cast<int32_t>(b.moduleBytes),
                           shuffle, static_cast<uint8_t>(p.fore), static_cast<uint8_t>(p.back));
 }
@@ -265,7 +268,7 @@ void PaintBytesUnderMasks(const RowsToPaint& p, bool transparent) {
     const ByteRows b = ByteRowsOf(p);
     ShufflePlan shuffle;
     MaskPlan masks;
-    MakeShufflePlan(static_cast<int32_t>(b.moduleBytes), p.geometry.columns, shuffle);
+    MakeShufflePlanAvx2(static_cast<int32_t>(b.moduleBytes), p.geometry.columns, shuffle);
     MakeMaskPlanAvx512(shuffle, static_cast<int32_t>(b.moduleBytes), masks);
     PixelPattern patterns[2];
     patterns[0].Set(p.back, b.pixelBytes);

@@ -31,7 +31,7 @@ PaintWay ChoosePaintWay(const Surface& s, const Geometry& g, bool transparent, s
     const bool large = int64_t{g.columns} * g.totalRows >= kLargeCells;
     if (bpp == 1 || bpp == 4) {
         const bool aligned = (g.left * bpp) % 8 == 0;
-        if (!transparent && bpp == 1 && g.moduleWidth == kOctetModuleBits && aligned && ShortBitRowsFit(g.columns))
+        if (!transparent && bpp == 1 && g.moduleWidth == kOctetModuleBits && aligned && ShortBitRowsFit(g.columns, level))
             return PaintWay::kShortBitRows;
         if (avx512 && transparent && bpp == 1 && aligned && g.moduleWidth >= 4 &&
             ShufflePlanFits(g.moduleWidth, g.columns))
@@ -62,7 +62,7 @@ void PaintRows(PaintWay way, const RowsToPaint& rows, bool transparent, simd::Le
         case PaintWay::kBlendedBytes: PaintBlendedBytes(rows, level); break;
         case PaintWay::kDarkRuns: PaintDarkRuns(rows); break;
         case PaintWay::kComposedBits: PaintComposedBits(rows, transparent, level); break;
-        case PaintWay::kShortBitRows: PaintShortBitRows(rows, level); break;
+        case PaintWay::kShortBitRows: PaintShortBitRows(rows); break;
 #if defined(KVCODEONE_HAVE_AVX2)
         case PaintWay::kShuffledBytes: PaintShuffledBytes(rows); break;
 #endif

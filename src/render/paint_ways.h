@@ -63,10 +63,11 @@ void PaintBytesUnderMasks(const RowsToPaint& p, bool transparent);
 // transparent rows take the fore bits under the composed dark mask.
 void PaintComposedBits(const RowsToPaint& p, bool transparent, simd::Level level);
 // Opaque 1 bpp rows of five-pixel modules that start on a byte, versions A
-// to D (ShortBitRowsFit): four words composed per module row, two to four
-// stores per pixel row.
-bool ShortBitRowsFit(int32_t columns);
-void PaintShortBitRows(const RowsToPaint& p, simd::Level level);
+// to D (ShortBitRowsFit: rows of those widths, at SSE2 or wider in builds
+// that have it): four words composed per module row, two to four stores
+// per pixel row.
+bool ShortBitRowsFit(int32_t columns, simd::Level level);
+void PaintShortBitRows(const RowsToPaint& p);
 #if defined(KVCODEONE_HAVE_AVX512)
 // Transparent 1 bpp rows that start on a byte, modules of 4 to 32 pixels:
 // the byte masks with a pixel for a byte.

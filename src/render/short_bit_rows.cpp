@@ -136,32 +136,38 @@ void PaintShortRows(const ModuleRows& rows, const ModuleMap& map, uint64_t base,
     }
 }
 
-template <bool lsbFirst, int32_t columns>
-void PaintShortRowsOf(const ModuleRows& rows, const ModuleMap& map, const BitRows& b, simd::Level level) {
+// Builds with SSE2 take its stores (ShortBitRowsFit leaves the rows of
+// narrower levels to the composed rows there, so that the DLL holds one
+// form); the others store words.
 #if defined(KVCODEONE_HAVE_SSE2)
-    if (level >= simd::Level::kSse2) {
-        PaintShortRows<lsbFirst, columns, ShortStores::kSse2>(rows, map, b.base, b.flip, b.lastMask);
-        return;
-    }
+constexpr ShortStores kShortStores = ShortStores::kSse2;
+#else
+constexpr ShortStores kShortStores = ShortStores::kWords;
 #endif
-    static_cast<void>(level);
-    PaintShortRows<lsbFirst, columns, ShortStores::kWords>(rows, map, b.base, b.flip, b.lastMask);
+
+template <bool lsbFirst, int32_t columns>
+void PaintShortRowsOf(const ModuleRows& rows, const ModuleMap& map, const BitRows& b) {
+    PaintShortRows<lsbFirst, columns, kShortStores>(rows, map, b.base, b.flip, b.lastMask);
 }
 
 template <bool lsbFirst>
-void PaintShortRowsIn(const ModuleRows& rows, const ModuleMap& map, const BitRows& b, simd::Level level) {
+void PaintShortRowsIn(const ModuleRows& rows, const ModuleMap& map, const BitRows& b) {
     switch (rows.columns) {
-        case VersionTable[3].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[3].totalColumns>(rows, map, b, level); break;
-        case VersionTable[4].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[4].totalColumns>(rows, map, b, level); break;
-        case VersionTable[5].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[5].totalColumns>(rows, map, b, level); break;
-        case VersionTable[6].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[6].totalColumns>(rows, map, b, level); break;
+        case VersionTable[3].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[3].totalColumns>(rows, map, b); break;
+        case VersionTable[4].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[4].totalColumns>(rows, map, b); break;
+        case VersionTable[5].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[5].totalColumns>(rows, map, b); break;
+        case VersionTable[6].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[6].totalColumns>(rows, map, b); break;
         default: break;
     }
 }
 
 }  // namespace
 
-bool ShortBitRowsFit(int32_t columns) {
+bool ShortBitRowsFit(int32_t columns, simd::Level level) {
+#if defined(KVCODEONE_HAVE_SSE2)
+    if (level < simd::Level::kSse2) return false;
+#endif
+    static_cast<void>(level);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && (defined(__GNUC__) || defined(__clang__))
     for (int32_t version = 3; version <= 6; ++version)
         if (columns == VersionTable[version].totalColumns) return true;
@@ -171,13 +177,13 @@ bool ShortBitRowsFit(int32_t columns) {
     return false;
 }
 
-void PaintShortBitRows(const RowsToPaint& p, simd::Level level) {
+void PaintShortBitRows(const RowsToPaint& p) {
     const BitRows b = BitRowsOf(p.surface, p.geometry, p.fore, p.back, false);
     const ModuleRows rows = ModuleRowsOf(p.surface, p.geometry, b.firstByte);
     if (p.surface.bitOrder != 0)
-        PaintShortRowsIn<true>(rows, p.map, b, level);
+        PaintShortRowsIn<true>(rows, p.map, b);
     else
-        PaintShortRowsIn<false>(rows, p.map, b, level);
+        PaintShortRowsIn<false>(rows, p.map, b);
 }
 
 }  // namespace kvcodeone

@@ -1,6 +1,6 @@
 // Where the bytes of a module row come from, for the kernels that compose
-// or mask rows by byte shuffles of their cells. Made by plain code, once
-// per call, whatever the processor.
+// or mask rows by byte shuffles of their cells (AVX2 and wider): the plans,
+// and which rows they are made for. The kernels make them, once per call.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +23,11 @@ struct ShufflePlan {
     alignas(32) uint8_t lastIndex[32];
 };
 
-// The plan for rows of `columns` modules of moduleBytes (2 .. 32) bytes, of
-// 32 to kPlannedRowBytes bytes; false for others.
+// Plans are made for rows of `columns` modules of moduleBytes (2 .. 32)
+// bytes, of 32 to kPlannedRowBytes bytes (MakeShufflePlanAvx2).
 constexpr int64_t kPlannedRowBytes = 16384;
-bool MakeShufflePlan(int32_t moduleBytes, int32_t columns, ShufflePlan& plan);
 
-// Whether MakeShufflePlan makes a plan for such rows.
+// Whether a plan is made for such rows.
 constexpr bool ShufflePlanFits(int64_t moduleBytes, int64_t columns) {
     return moduleBytes >= 2 && moduleBytes <= 32 && columns * moduleBytes >= 32 &&
            columns * moduleBytes <= kPlannedRowBytes;

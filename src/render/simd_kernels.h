@@ -16,6 +16,10 @@ namespace kvcodeone {
 
 #if defined(KVCODEONE_HAVE_AVX2)
 
+// The shuffle plan for rows of `columns` modules of moduleBytes bytes
+// (ShufflePlanFits); false for others.
+bool MakeShufflePlanAvx2(int32_t moduleBytes, int32_t columns, ShufflePlan& plan);
+
 // The composer that stores `stores` (1 .. 4) times 32 bytes per group.
 GroupComposer GroupComposerAvx2(int32_t stores);
 
