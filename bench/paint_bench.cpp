@@ -45,7 +45,7 @@ struct Setup {
         paint.backPixel = bpp == 1 ? 0 : 0xFFFFFFFF;
         paint.transparent = transparent;
     }
-    // Drawing narrows the rectangle to the symbol proper; each run starts afresh.
+    // Each run paints from a fresh copy of the description, as a call does.
     PaintDescription Fresh() const {
         PaintDescription p = paint;
         p.rectWidth = static_cast<uint32_t>(kWidth);

@@ -3,7 +3,7 @@
 // patterns of four cells, and (with AVX2) cells spread over their bytes; and
 // the step from one pixel row to the next.
 //
-// Shared by the painter and its 32- and 64-byte kernels, which are compiled
+// Shared by the painter and its AVX2 and AVX-512 kernels, which are compiled
 // for wider instruction sets: the functions live in an unnamed namespace so
 // that every file keeps its own copy, and the linker never hands a caller
 // the copy built for instructions its processor may lack.
