@@ -371,18 +371,15 @@ int32_t EncodeModesFast(uint8_t* buffer, const uint8_t* data, int32_t capacity, 
 
 namespace {
 
-// The prices of lookahead.cpp in sixths of a codeword, one word per byte:
-// C40 in bits 0-7, Text 8-15, EDI 16-23, and in bits 24-31 the ASCII price
-// of a byte that is not a digit (6 or 12), 0 for a digit (3, a half).
+// The prices of kBytePrices in one word per byte: C40 in bits 0-7, Text
+// 8-15, EDI 16-23, and in bits 24-31 the ASCII price of a byte that is not a
+// digit (6 or 12), 0 for a digit (3, a half).
 constexpr std::array<uint32_t, 256> MakeLookPrices() {
     std::array<uint32_t, 256> p{};
     for (int b = 0; b < 256; ++b) {
-        const bool high = b >= 128;
-        const uint32_t ascii = IsDigit(static_cast<uint8_t>(b)) ? 0 : high ? 12 : 6;
-        const uint32_t c40 = C40Native[b] ? 4 : high ? 16 : 8;
-        const uint32_t text = TextNative[b] ? 4 : high ? 16 : 8;
-        const uint32_t edi = EdiNative[b] ? 4 : high ? 26 : 20;
-        p[b] = c40 | text << 8 | edi << 16 | ascii << 24;
+        const BytePrice& price = kBytePrices[b];
+        const uint32_t ascii = price.ascii == 3 ? 0 : price.ascii;
+        p[b] = price.c40 | uint32_t{price.text} << 8 | uint32_t{price.edi} << 16 | ascii << 24;
     }
     return p;
 }
@@ -391,20 +388,20 @@ constexpr std::array<uint32_t, 256> kLookPrices = MakeLookPrices();
 
 constexpr uint32_t Up(uint32_t x) { return (x + 5u) / 6u * 6u; }
 
-// The counters of ChooseMode, unsigned (they only grow from at most 18).
-// ASCII's is kept whole with its open half apart: a digit adds 3, so the
-// counter is a multiple of 3, and RoundUp adds exactly the open half.
+// The counters unsigned (they only grow from at most 18). ASCII's is kept
+// whole with its open half apart: a digit adds 3, so the counter is a
+// multiple of 3, and rounding up adds exactly the open half.
 struct Scan {
-    uint32_t a = 0, half = 0, c = 6, t = 6, e = 6, b = 12;
+    uint32_t a, half, c, t, e, b;
 
-    constexpr explicit Scan(int32_t mode) {
-        switch (mode) {
-            case kModeC40: a = 6, c = 0, t = 12, e = 12, b = 18; break;
-            case kModeText: a = 6, c = 12, t = 0, e = 12, b = 18; break;
-            case kModeByte: a = 6, c = 12, t = 12, e = 12, b = 0; break;
-            default: break;
-        }
-    }
+    constexpr explicit Scan(int32_t mode) : Scan(StartCounters(mode)) {}
+    constexpr explicit Scan(const Counters& start)
+        : a(static_cast<uint32_t>(start.a)),
+          half(0),
+          c(static_cast<uint32_t>(start.c)),
+          t(static_cast<uint32_t>(start.t)),
+          e(static_cast<uint32_t>(start.e)),
+          b(static_cast<uint32_t>(start.b)) {}
 
     constexpr void Add(uint32_t price) {
         const uint32_t ascii = price >> 24;
@@ -421,31 +418,9 @@ struct Scan {
         b += 6;
     }
 
-    // The mode that leads by a whole codeword, kUndecided while none does,
-    // kAskTerminator when C40 and EDI lead alike and the bytes ahead decide.
-    static constexpr int32_t kUndecided = -1;
-    static constexpr int32_t kAskTerminator = -2;
-    constexpr int32_t Lead() const {
-        const uint32_t ra = a + half, rc = Up(c), rt = Up(t), re = Up(e);
-        if (b + 6 <= ra && b + 6 <= rc && b + 6 <= rt && b + 6 <= re) return kModeByte;
-        if (a + 6 <= rc && a + 6 <= rt && a + 6 <= re && a + 6 <= b) return kModeAscii;
-        if (rt + 6 <= ra && rt + 6 <= rc && rt + 6 <= re && rt + 6 <= b) return kModeText;
-        if (rc + 6 <= ra && rc + 6 <= rt) {
-            if (rc < re) return kModeC40;
-            if (c == e) return kAskTerminator;
-        }
-        if (re + 6 <= ra && re + 6 <= rc && re + 6 <= rt && re + 6 <= b) return kModeEdi;
-        return kUndecided;
-    }
-
-    // At the end of the message a draw suffices.
-    constexpr int32_t Draw() const {
-        const uint32_t ra = a + half, rc = Up(c), rt = Up(t), re = Up(e);
-        if (b <= ra && b <= rc && b <= rt && b <= re) return kModeByte;
-        if (a <= rc && a <= rt && a <= re && a <= b) return kModeAscii;
-        if (rc <= rt && rc <= re) return kModeC40;
-        return rt <= re ? kModeText : kModeEdi;
-    }
+    constexpr Totals<uint32_t> Rounded() const { return {a, a + half, c, Up(c), Up(t), e, Up(e), b}; }
+    constexpr int32_t Lead() const { return LeadOf(Rounded()); }
+    constexpr int32_t Draw() const { return DrawOf(Rounded()); }
 };
 
 // Bytes of the same prices in every mode are alike to the look-ahead: seven
@@ -478,7 +453,7 @@ static_assert(kClasses.count == kPriceClasses);
 
 // The scan's answer within its first four bytes (a lead decides at the
 // third at the earliest), for each asking mode and each four classes;
-// kUndecided where it goes on, kTerminatorAt... where the bytes ahead
+// kNoLead where it goes on, kTerminatorAt... where the bytes ahead
 // decide between C40 and EDI.
 constexpr int32_t kAskingModes = 4;  // ASCII, C40, Text, Byte
 constexpr int32_t AskingIndex(int32_t mode) {
@@ -495,14 +470,14 @@ constexpr std::array<int8_t, kAskingModes * kQuads> MakeFirstLeads() {
     for (int32_t m = 0; m < kAskingModes; ++m)
         for (int32_t i = 0; i < kQuads; ++i) {
             Scan scan(modes[m]);
-            int32_t lead = Scan::kUndecided;
-            for (int32_t k = 1, rest = i; k <= 4 && lead == Scan::kUndecided; ++k) {
+            int32_t lead = kNoLead;
+            for (int32_t k = 1, rest = i; k <= 4 && lead == kNoLead; ++k) {
                 const int32_t weight = k == 1 ? kQuads / kPriceClasses : k == 2 ? kPriceClasses * kPriceClasses
                                                                      : k == 3 ? kPriceClasses : 1;
                 scan.Add(kClasses.price[rest / weight]);
                 rest %= weight;
                 if (k >= 3) lead = scan.Lead();
-                if (lead == Scan::kAskTerminator) lead = k == 3 ? kTerminatorAtThird : kTerminatorAtFourth;
+                if (lead == kLeadAsksTerminator) lead = k == 3 ? kTerminatorAtThird : kTerminatorAtFourth;
             }
             leads[m * kQuads + i] = static_cast<int8_t>(lead);
         }
@@ -538,8 +513,8 @@ int32_t ScanOn(const uint8_t* data, int32_t length, int32_t mode) {
     for (; k <= length; ++k) {
         scan.Add(kLookPrices[data[k - 1]]);
         const int32_t lead = scan.Lead();
-        if (lead == Scan::kUndecided) continue;
-        if (lead == Scan::kAskTerminator)
+        if (lead == kNoLead) continue;
+        if (lead == kLeadAsksTerminator)
             return EdiTerminatorAhead(data + (k - 1), length - (k - 1)) ? kModeEdi : kModeC40;
         return lead;
     }
@@ -553,8 +528,8 @@ int32_t ScanShort(const uint8_t* data, int32_t length, int32_t mode) {
         scan.Add(kLookPrices[data[k - 1]]);
         if (k < 3) continue;
         const int32_t lead = scan.Lead();
-        if (lead == Scan::kUndecided) continue;
-        if (lead == Scan::kAskTerminator)
+        if (lead == kNoLead) continue;
+        if (lead == kLeadAsksTerminator)
             return EdiTerminatorAhead(data + (k - 1), length - (k - 1)) ? kModeEdi : kModeC40;
         return lead;
     }
