@@ -1,17 +1,16 @@
-// The mode loop over local state. Each case below makes the decision of the
-// mode's step function (ascii_mode.cpp, c40_text_mode.cpp, edi_mode.cpp,
-// decimal_mode.cpp, byte_mode.cpp) in the same order; the tests compare the
-// two encodings codeword for codeword.
+// The mode loop over local state: the steps of mode_loop.h written into one
+// loop, digit runs counted once and the look-ahead answered from its table,
+// so that nothing goes through memory between the steps. The tests hold it
+// to the step encoder, codeword for codeword.
 #include "src/encode/fast_encoder.h"
 
 #include <array>
-#include <cstring>
 
 #include "src/encode/char_classes.h"
-#include "src/encode/codeword_values.h"
 #include "src/encode/encoder.h"
+#include "src/encode/encoder_state.h"
 #include "src/encode/lookahead.h"
-#include "src/encode/version_table.h"
+#include "src/encode/mode_loop.h"
 
 namespace kvcodeone {
 namespace {
@@ -42,331 +41,28 @@ constexpr std::array<uint64_t, 256> MakePacked(const ByteTable& table) {
 constexpr std::array<uint64_t, 256> kC40Packed = MakePacked(C40Values);
 constexpr std::array<uint64_t, 256> kTextPacked = MakePacked(TextValues);
 
-// Every step is written into the loop, so that the state's address never
-// leaves it and its fields stay in registers across the codeword stores.
-#if defined(__GNUC__)
-#define KVCODEONE_ENCODE_INLINE __attribute__((always_inline)) inline
-#else
-#define KVCODEONE_ENCODE_INLINE inline
-#endif
-
 // ChooseModeFast with its table lookup written into the steps.
 KVCODEONE_ENCODE_INLINE int32_t LookAhead(const uint8_t* data, int32_t length, int32_t mode);
 
-// No step writes more than 4 codewords and the end rules no more than 4, and
-// a step only runs while out < capacity <= kAutoCapacity.
-static_assert(kAutoCapacity + 8 <= kCodewordBufferSize);
-
-struct Encoding {
-    uint8_t* buffer;
-    const uint8_t* data;
-    int32_t length;
-    int32_t read;
-    int32_t out;
-    int32_t room;
-    Mode mode = kModeAscii;
-
-    // Decimal: the bit stream not yet written (see EncoderState).
-    uint32_t bits = 0;
-    int32_t bitCount = 0;
-
-    // Byte: the open field.
-    int32_t fieldLengthAt = 0;
-    int32_t fieldCount = 0;
-
-    // C40, Text, EDI: the values not yet written, at most two between bytes,
-    // the oldest in the low byte.
-    uint32_t pending = 0;
-    int32_t pendingCount = 0;
-
-    // The switch guard of EncoderState.
-    int32_t chainAt = -1;
-    uint32_t chainModes = 0;
-
-    // Every byte in [read, digitEnd) is a digit; digitEnd is where the last
-    // count stopped.
-    int32_t digitEnd = 0;
-
-    void Put(uint8_t codeword) {
-        buffer[out++] = codeword;
-        --room;
-    }
-
-    bool Entered(Mode to) const { return chainAt == read && (chainModes >> to & 1u) != 0; }
-
-    void SwitchTo(Mode to) {
-        if (chainAt != read) {
-            chainAt = read;
-            chainModes = 1u << mode;
-        }
-        chainModes |= 1u << to;
-        mode = to;
-    }
-
-    // CountDigits(data + read, length - read, limit) for limit <= 24: the
-    // run is extended from where the last count stopped, so each byte is
+struct InLoop {
+    // The run is extended from where the last count stopped, so each byte is
     // looked at about once however often the steps ask.
-    int32_t Digits(int32_t limit) {
-        if (digitEnd < read) digitEnd = read;
-        while (digitEnd < length && digitEnd - read < 24 && IsDigit(data[digitEnd])) ++digitEnd;
-        const int32_t run = digitEnd - read;
+    static int32_t Digits(EncoderState& s, int32_t limit) {
+        if (s.digitEnd < s.read) s.digitEnd = s.read;
+        while (s.digitEnd < s.length && s.digitEnd - s.read < 24 && IsDigit(s.data[s.digitEnd])) ++s.digitEnd;
+        const int32_t run = s.digitEnd - s.read;
         return run < limit ? run : limit;
     }
 
-    void PutAsciiByte(uint8_t b) {
-        if (b < 128) {
-            Put(static_cast<uint8_t>(b + 1));
-        } else {
-            Put(kUpperShift);
-            Put(static_cast<uint8_t>(b - 127));
-        }
-    }
+    static int32_t Choose(const uint8_t* data, int32_t length, int32_t mode) { return LookAhead(data, length, mode); }
 
-    void OpenByteField() {
-        Put(kLatchByte);
-        fieldLengthAt = out;
-        Put(0);
-        fieldCount = 0;
-    }
-
-    void CloseByteField() {
-        const int32_t c = fieldCount;
-        if (c < 250) {
-            buffer[fieldLengthAt] = static_cast<uint8_t>(c);
-            return;
-        }
-        uint8_t* second = buffer + fieldLengthAt + 1;
-        std::memmove(second + 1, second, static_cast<size_t>(c));
-        buffer[fieldLengthAt] = static_cast<uint8_t>(249 + c / 250);
-        *second = static_cast<uint8_t>(c % 250);
-        ++out;
-        --room;
-    }
-
-    void LatchFromAscii(Mode to) {
-        switch (to) {
-            case kModeC40: Put(kLatchC40); break;
-            case kModeText: Put(kLatchText); break;
-            case kModeEdi: Put(kLatchEdi); break;
-            case kModeByte: OpenByteField(); break;
-            default: break;
-        }
-        SwitchTo(to);
-    }
-
-    void PutTriple(uint32_t p, uint32_t q, uint32_t r) {
-        const uint32_t v = 1600u * p + 40u * q + r + 1u;
-        Put(static_cast<uint8_t>(v >> 8));
-        Put(static_cast<uint8_t>(v & 0xFFu));
-    }
-
-    // n values (1 to 4), the first in the low byte.
-    void AddValues(uint32_t values, int32_t n) {
-        uint64_t all = pending | static_cast<uint64_t>(values) << (8 * pendingCount);
-        int32_t count = pendingCount + n;
-        while (count >= 3) {
-            PutTriple(static_cast<uint32_t>(all & 0xFFu), static_cast<uint32_t>(all >> 8 & 0xFFu),
-                      static_cast<uint32_t>(all >> 16 & 0xFFu));
-            all >>= 24;
-            count -= 3;
-        }
-        pending = static_cast<uint32_t>(all);
-        pendingCount = count;
-    }
-
-    bool EdiRefuses() {
-        const int32_t digits = Digits(12);
-        const int32_t left = length - read;
-        if (digits == 12 || (digits >= 8 && digits == left)) return true;
-        if (left < 3) return true;
-        const uint8_t* next = data + read;
-        return !EdiNative[next[0]] || !EdiNative[next[1]] || !EdiNative[next[2]];
-    }
-
-    // Decimal.
-    void PushBits(uint32_t value, int32_t count) {
-        bits = (bits << count | value) & 0xFFFFu;
-        bitCount += count;
-    }
-    void FlushBytes() {
-        while (bitCount >= 8) {
-            bitCount -= 8;
-            Put(static_cast<uint8_t>(bits >> bitCount));
-            bits &= (1u << bitCount) - 1u;
-        }
-    }
-    uint32_t DigitField() {
-        if (read < length && IsDigit(data[read])) {
-            const uint32_t field = static_cast<uint32_t>(data[read] - '0') + 1u;
-            ++read;
-            return field;
-        }
-        return 0xFu;
-    }
-    KVCODEONE_ENCODE_INLINE void EndDecimal() {
-        if (room != 1) {
-            PushBits(0x3Fu, 6);
-            FlushBytes();
-        }
-        switch (bitCount) {
-            case 6: PushBits(0x1u, 2); break;
-            case 4: PushBits(DigitField(), 4); break;
-            case 2:
-                PushBits(DigitField(), 4);
-                PushBits(0x1u, 2);
-                break;
-            default: break;
-        }
-        FlushBytes();
-        bits = 0;
-        bitCount = 0;
-        SwitchTo(kModeAscii);
-    }
-
-    void AsciiStep() {
-        const uint8_t* next = data + read;
-        const int32_t left = length - read;
-        const int32_t digits = Digits(21);
-        if (digits == 21 || (digits >= 13 && digits == left)) {
-            bits = 0xFu;
-            bitCount = 4;
-            SwitchTo(kModeDecimal);
-            return;
-        }
-        if (digits >= 2) {
-            Put(static_cast<uint8_t>(kDigitPairBase + 10 * (next[0] - '0') + (next[1] - '0')));
-            read += 2;
-            return;
-        }
-        const Mode answer = static_cast<Mode>(LookAhead(next, left, kModeAscii));
-        const bool stay =
-            answer == kModeAscii || (answer == kModeEdi && EdiRefuses()) || Entered(answer);
-        if (stay) {
-            PutAsciiByte(next[0]);
-            ++read;
-            return;
-        }
-        LatchFromAscii(answer);
-    }
-
-    void C40TextStep() {
-        const uint8_t* next = data + read;
-        if (pendingCount == 0) {
-            const int32_t left = length - read;
-            const int32_t digits = Digits(12);
-            if (digits == 12 || (digits >= 8 && digits == left)) {
-                Put(kUnlatch);
-                SwitchTo(kModeAscii);
-                return;
-            }
-            const Mode answer = static_cast<Mode>(LookAhead(next, left, mode));
-            if (answer != mode && !Entered(answer)) {
-                Put(kUnlatch);
-                LatchFromAscii(answer);
-                return;
-            }
-        }
-        const uint64_t packed = (mode == kModeText ? kTextPacked : kC40Packed)[next[0]];
-        ++read;
-        AddValues(static_cast<uint32_t>(packed), static_cast<int32_t>(packed >> 32));
-    }
-
-    void EdiStep() {
-        if (pendingCount == 0 && EdiRefuses()) {
-            Put(kUnlatch);
-            SwitchTo(kModeAscii);
-            return;
-        }
-        const uint8_t value = EdiValues[data[read]];
-        ++read;
-        AddValues(value, 1);
-    }
-
-    void DecimalStep() {
-        if (Digits(3) < 3) {
-            EndDecimal();
-            return;
-        }
-        const uint8_t* next = data + read;
-        const uint32_t value = 100u * (next[0] - '0') + 10u * (next[1] - '0') + (next[2] - '0') + 1u;
-        PushBits(value, 10);
-        read += 3;
-        FlushBytes();
-    }
-
-    void ByteStep() {
-        const uint8_t b = data[read];
-        bool add = b >= 128;
-        Mode answer = kModeByte;
-        if (!add) {
-            answer = fieldCount == 0 ? kModeByte
-                                     : static_cast<Mode>(LookAhead(data + read, length - read, kModeByte));
-            add = answer == kModeByte || Entered(answer);
-        }
-        if (add) {
-            Put(b);
-            ++fieldCount;
-            ++read;
-            return;
-        }
-        CloseByteField();
-        LatchFromAscii(answer);
-    }
-
-    void EndThreeValueMode() {
-        if (mode == kModeEdi || pendingCount == 0) return;
-        if (pendingCount == 2) {
-            PutTriple(pending & 0xFFu, pending >> 8 & 0xFFu, 0);
-            pendingCount = 0;
-            pending = 0;
-            return;
-        }
-        if (room > 1) Put(kUnlatch);
-        pendingCount = 0;
-        pending = 0;
-        PutAsciiByte(data[length - 1]);
-        SwitchTo(kModeAscii);
-    }
-
-    void EndMessage() {
-        switch (mode) {
-            case kModeDecimal:
-                if (bitCount > 0 || room > 0) EndDecimal();
-                break;
-            case kModeByte:
-                CloseByteField();
-                SwitchTo(kModeAscii);
-                break;
-            case kModeC40:
-            case kModeText:
-            case kModeEdi: EndThreeValueMode(); break;
-            default: break;
-        }
-    }
+    static uint64_t Values(Mode mode, uint8_t b) { return (mode == kModeText ? kTextPacked : kC40Packed)[b]; }
 };
 
 }  // namespace
 
 int32_t EncodeModesFast(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
-    Encoding s{buffer, data, length, 0, h, capacity - h};
-    while (s.read < s.length) {
-        if (s.room <= 0) return -1;
-        switch (s.mode) {
-            case kModeAscii: s.AsciiStep(); break;
-            case kModeC40:
-            case kModeText: s.C40TextStep(); break;
-            case kModeDecimal: s.DecimalStep(); break;
-            case kModeEdi: s.EdiStep(); break;
-            case kModeByte: s.ByteStep(); break;
-        }
-    }
-    s.EndMessage();
-    if (s.room > 0) {
-        if (s.mode == kModeC40 || s.mode == kModeText || s.mode == kModeEdi) s.Put(kUnlatch);
-        std::memset(buffer + s.out, kPad, static_cast<size_t>(s.room > 0 ? s.room : 0));
-    }
-    if (s.room < 0) return -1;
-    return capacity - s.room;
+    return RunModes<ModeSteps<InLoop>>(buffer, data, capacity, length, h);
 }
 
 namespace {

@@ -1,7 +1,7 @@
-// The mode loop as one function over local state: the same decisions as the
-// step functions of the modes (the reference, see EncodeCodewordsReference),
-// written out so that nothing goes through memory between the steps, digit
-// runs are counted once and the look-ahead answers from one scan.
+// The mode loop as one function over local state: the decisions of the step
+// encoder (see step_encoder.h) written into one loop, so that nothing goes
+// through memory between the steps, digit runs are counted once and the
+// look-ahead answers from one scan.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "src/encode/encoder.h"
 #include "src/encode/fast_encoder.h"
 #include "src/encode/lookahead.h"
+#include "src/encode/step_encoder.h"
 #include "src/encode/version_table.h"
 
 namespace kvcodeone {
