@@ -7,7 +7,6 @@
 #include "kvcodeone.h"
 #include "src/encode/char_classes.h"
 #include "src/encode/codeword_values.h"
-#include "src/encode/fast_encoder.h"
 #include "src/encode/version_table.h"
 
 namespace kvcodeone {
@@ -67,7 +66,7 @@ int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t c
     if (length < 0) return -1;
     capacity = ClampCapacity(capacity);
     const int32_t h = WriteHeaderCodewords(buffer, flags, append);
-    return EncodeModesFast(buffer, data, capacity, length, h);
+    return EncodeAfterHeader(buffer, data, capacity, length, h);
 }
 
 int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data, int32_t capacity,
@@ -84,7 +83,7 @@ int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data,
 
 int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
                         uint32_t flags, uint32_t append) {
-    return EncodeCodewordsWith(EncodeModesFast, buffer, data, capacity, length, flags, append);
+    return EncodeCodewordsWith(EncodeAfterHeader, buffer, data, capacity, length, flags, append);
 }
 
 int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,

@@ -55,13 +55,18 @@ int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, 
 int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t capacity,
                                  int32_t length, uint32_t flags, uint32_t append);
 
-// A loop over the message after the h header codewords already in buffer:
-// message, end rules and pads against capacity data codewords (see
-// EncodeModesFast).
+// The mode loop (mode_loop.cpp): the message after the h header codewords
+// already in buffer, against capacity data codewords: message, end rules,
+// pads. Returns the codewords used, header included and trailing pads
+// excluded, or -1 when the message does not fit. Writes at most capacity + 8
+// codewords.
+int32_t EncodeAfterHeader(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
+
+// A loop of EncodeAfterHeader's form.
 using ModeLoop = int32_t (*)(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
 
-// EncodeCodewords with loop in place of EncodeModesFast: the same header and
-// refusal around another loop, for the tests to compare loops in.
+// EncodeCodewords with loop in place of EncodeAfterHeader: the same header
+// and refusal around another loop, for the tests to compare loops in.
 int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data, int32_t capacity,
                             int32_t length, uint32_t flags, uint32_t append);
 

@@ -2,9 +2,8 @@
 // function of its own, apart from the loop that calls it.
 #include "src/encode/char_classes.h"
 #include "src/encode/encoder.h"
-#include "src/encode/lookahead.h"
 #include "src/encode/mode_loop.h"
-#include "src/encode/step_encoder.h"
+#include "tests/encode/reference/step_encoder.h"
 
 namespace kvcodeone {
 namespace {
@@ -13,7 +12,7 @@ struct ByStep {
     static int32_t Digits(EncoderState& s, int32_t limit) { return CountDigits(s.Next(), s.Left(), limit); }
 
     static int32_t Choose(const uint8_t* data, int32_t length, int32_t mode) {
-        return ChooseMode(data, length, mode);
+        return ChooseModeReference(data, length, mode);
     }
 
     static uint64_t Values(Mode mode, uint8_t b) {

@@ -1,7 +1,7 @@
 // The step encoder's loop: the loop of mode_loop.h calling the steps of
 // mode_steps.cpp, which this file cannot see into, so every step is a call
 // and the state lives in memory.
-#include "src/encode/step_encoder.h"
+#include "tests/encode/reference/step_encoder.h"
 
 #include "src/encode/encoder.h"
 #include "src/encode/mode_loop.h"
