@@ -15,11 +15,11 @@ bool EdiTerminatorAhead(const uint8_t* data, int32_t length) {
 }
 
 namespace lookahead_detail {
+namespace {
 
-int32_t ScanOn(const uint8_t* data, int32_t length, int32_t mode) {
-    Scan scan(mode);
-    int32_t k = 1;
-    for (; k <= 4; ++k) scan.Add(kLookPrices[data[k - 1]]);
+// The scan on from its k-th byte, those before it in scan already: a lead
+// decides from the third byte on, a draw at the end.
+inline int32_t ScanFrom(Scan scan, const uint8_t* data, int32_t length, int32_t k) {
     for (; k <= length; ++k) {
         scan.Add(kLookPrices[data[k - 1]]);
         const int32_t lead = scan.Lead();
@@ -31,18 +31,19 @@ int32_t ScanOn(const uint8_t* data, int32_t length, int32_t mode) {
     return scan.Draw();
 }
 
+}  // namespace
+
+int32_t ScanOn(const uint8_t* data, int32_t length, int32_t mode) {
+    Scan scan(mode);
+    for (int32_t k = 1; k <= 4; ++k) scan.Add(kLookPrices[data[k - 1]]);
+    return ScanFrom(scan, data, length, 5);
+}
+
 int32_t ScanShort(const uint8_t* data, int32_t length, int32_t mode) {
     Scan scan(mode);
-    for (int32_t k = 1; k <= length; ++k) {
-        scan.Add(kLookPrices[data[k - 1]]);
-        if (k < 3) continue;
-        const int32_t lead = scan.Lead();
-        if (lead == kNoLead) continue;
-        if (lead == kLeadAsksTerminator)
-            return EdiTerminatorAhead(data + (k - 1), length - (k - 1)) ? kModeEdi : kModeC40;
-        return lead;
-    }
-    return scan.Draw();
+    int32_t k = 1;
+    for (; k < 3 && k <= length; ++k) scan.Add(kLookPrices[data[k - 1]]);
+    return ScanFrom(scan, data, length, k);
 }
 
 }  // namespace lookahead_detail
