@@ -1,13 +1,12 @@
-// The encoder's frame: header codewords, the mode loop, end rules, pads, and
-// the byte-only encoding.
+// The encoder's frame: header codewords, the refusal of messages that cannot
+// fit, and the byte-only encoding.
 #include "src/encode/encoder.h"
 
 #include <cstring>
 
 #include "kvcodeone.h"
 #include "src/encode/char_classes.h"
-#include "src/encode/encoder_state.h"
-#include "src/encode/fast_encoder.h"
+#include "src/encode/codeword_values.h"
 #include "src/encode/version_table.h"
 
 namespace kvcodeone {
@@ -15,60 +14,6 @@ namespace {
 
 constexpr int32_t ClampCapacity(int32_t capacity) {
     return capacity < 0 ? 0 : capacity > kAutoCapacity ? kAutoCapacity : capacity;
-}
-
-void RunStep(EncoderState& s) {
-    switch (s.mode) {
-        case kModeAscii: AsciiStep(s); break;
-        case kModeC40:
-        case kModeText: C40TextStep(s); break;
-        case kModeDecimal: DecimalStep(s); break;
-        case kModeEdi: EdiStep(s); break;
-        case kModeByte: ByteStep(s); break;
-    }
-}
-
-void EndMessage(EncoderState& s) {
-    switch (s.mode) {
-        case kModeDecimal:
-            if (s.bitCount > 0 || s.room > 0) EndDecimal(s);
-            break;
-        case kModeByte:
-            CloseByteField(s);
-            s.SwitchTo(kModeAscii);
-            break;
-        case kModeC40:
-        case kModeText:
-        case kModeEdi: EndThreeValueMode(s); break;
-        default: break;
-    }
-}
-
-// The loop over the message after the header, one step function per mode;
-// h header codewords written. The reference of EncodeModesFast.
-int32_t EncodeModes(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
-    EncoderState s;
-    s.buffer = buffer;
-    s.data = data;
-    s.length = length;
-    s.out = h;
-    s.room = capacity - h;
-
-    // Every step consumes bytes or switches to a mode that then consumes
-    // them, and a step runs only while room is left, so the loop ends after
-    // at most a few steps per codeword of capacity.
-    while (s.read < s.length) {
-        if (s.room <= 0) return -1;
-        RunStep(s);
-    }
-    EndMessage(s);
-
-    if (s.room > 0) {
-        if (s.mode == kModeC40 || s.mode == kModeText || s.mode == kModeEdi) s.Put(kUnlatch);
-        std::memset(buffer + s.out, kPad, static_cast<size_t>(s.room > 0 ? s.room : 0));
-    }
-    if (s.room < 0) return -1;
-    return capacity - s.room;
 }
 
 }  // namespace
@@ -121,11 +66,11 @@ int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t c
     if (length < 0) return -1;
     capacity = ClampCapacity(capacity);
     const int32_t h = WriteHeaderCodewords(buffer, flags, append);
-    return EncodeModesFast(buffer, data, capacity, length, h);
+    return EncodeAfterHeader(buffer, data, capacity, length, h);
 }
 
-int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
-                        uint32_t flags, uint32_t append) {
+int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data, int32_t capacity,
+                            int32_t length, uint32_t flags, uint32_t append) {
     if (length < 0) return -1;
     capacity = ClampCapacity(capacity);
     const int32_t h = WriteHeaderCodewords(buffer, flags, append);
@@ -133,16 +78,12 @@ int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, 
     // does; refusing it here keeps every look-ahead scan below 12/5 of the
     // capacity (3552 bytes) and never reads a byte of a huge message.
     if (MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
-    return EncodeModesFast(buffer, data, capacity, length, h);
+    return loop(buffer, data, capacity, length, h);
 }
 
-int32_t EncodeCodewordsReference(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
-                                 uint32_t flags, uint32_t append) {
-    if (length < 0) return -1;
-    capacity = ClampCapacity(capacity);
-    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
-    if (MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
-    return EncodeModes(buffer, data, capacity, length, h);
+int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
+                        uint32_t flags, uint32_t append) {
+    return EncodeCodewordsWith(EncodeAfterHeader, buffer, data, capacity, length, flags, append);
 }
 
 int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,

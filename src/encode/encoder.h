@@ -7,6 +7,16 @@
 
 #include <cstdint>
 
+// For what the mode loop must take inline where the compiler might call it
+// instead (a helper of several steps, the look-ahead's table lookup, the
+// loop template itself): a call would take the state's address, and its
+// fields would leave the registers.
+#if defined(__GNUC__)
+#define KVCODEONE_ENCODE_INLINE __attribute__((always_inline)) inline
+#else
+#define KVCODEONE_ENCODE_INLINE inline
+#endif
+
 namespace kvcodeone {
 
 // Mode numbers of the encoder and the look-ahead.
@@ -45,11 +55,20 @@ int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, 
 int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t capacity,
                                  int32_t length, uint32_t flags, uint32_t append);
 
-// EncodeCodewords through the step functions of the modes, one call per
-// step with the state in memory: the method the encoder was first written
-// in, kept as the reference that the tests hold the fast loop to.
-int32_t EncodeCodewordsReference(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
-                                 uint32_t flags, uint32_t append);
+// The mode loop (mode_loop.cpp): the message after the h header codewords
+// already in buffer, against capacity data codewords: message, end rules,
+// pads. Returns the codewords used, header included and trailing pads
+// excluded, or -1 when the message does not fit. Writes at most capacity + 8
+// codewords.
+int32_t EncodeAfterHeader(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
+
+// A loop of EncodeAfterHeader's form.
+using ModeLoop = int32_t (*)(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
+
+// EncodeCodewords with loop in place of EncodeAfterHeader: the same header
+// and refusal around another loop, for the tests to compare loops in.
+int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data, int32_t capacity,
+                            int32_t length, uint32_t flags, uint32_t append);
 
 // Whether length message bytes cannot fit into room codewords in any mode:
 // no mode carries more than 12 bytes in 5 codewords (Decimal, 3 digits in

@@ -1,8 +1,13 @@
-// The state of one mode encoding, shared by the frame and the mode steps.
+// The state of one mode encoding and what the modes write through it:
+// codewords, latches, Byte fields, the three-value packing, Decimal's bits,
+// the end rules and the pads. The loop keeps the state as a local object and
+// takes every helper here inline, so the fields stay in registers.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "src/encode/char_classes.h"
 #include "src/encode/codeword_values.h"
 #include "src/encode/encoder.h"
 #include "src/encode/version_table.h"
@@ -13,6 +18,30 @@ namespace kvcodeone {
 // a step only runs while out < capacity <= kAutoCapacity: out stays inside
 // the buffer.
 static_assert(kAutoCapacity + 8 <= kCodewordBufferSize);
+
+// Whether ASCII goes into Decimal, digits being the digit run ahead counted
+// up to 21 and left the bytes left: 21 digits, or 13 or more that end the
+// message.
+constexpr bool DecimalAhead(int32_t digits, int32_t left) {
+    return digits == 21 || (digits >= 13 && digits == left);
+}
+
+// Whether C40, Text and EDI go back to ASCII for digit pairs at a triple
+// boundary, digits counted up to 12: 12 digits, or 8 or more that end the
+// message.
+constexpr bool DigitPairsAhead(int32_t digits, int32_t left) {
+    return digits == 12 || (digits >= 8 && digits == left);
+}
+
+// Whether EDI at a triple boundary would send the encoder back to ASCII at
+// once, digits being the digit run from next on counted up to 12: a digit
+// run, fewer than three bytes left, or a byte that is not an EDI character
+// among the next three.
+inline bool EdiRefusesAt(const uint8_t* next, int32_t left, int32_t digits) {
+    if (DigitPairsAhead(digits, left)) return true;
+    if (left < 3) return true;
+    return !EdiNative[next[0]] || !EdiNative[next[1]] || !EdiNative[next[2]];
+}
 
 struct EncoderState {
     uint8_t* buffer = nullptr;
@@ -32,9 +61,9 @@ struct EncoderState {
     int32_t fieldLengthAt = 0;
     int32_t fieldCount = 0;
 
-    // C40, Text, EDI: values written since the last pair (up to 6 for a
-    // moment: two pending and the four of an Upper Shift character).
-    uint8_t pending[6] = {};
+    // C40, Text, EDI: the values written since the last pair, at most two
+    // between bytes, the oldest in the low byte.
+    uint32_t pending = 0;
     int32_t pendingCount = 0;
 
     // Modes entered at read position chainAt since the last byte was
@@ -43,6 +72,10 @@ struct EncoderState {
     // them again would repeat the same switches until room runs out.
     int32_t chainAt = -1;
     uint32_t chainModes = 0;
+
+    // For a loop that counts digit runs once: every byte in [read, digitEnd)
+    // is a digit, digitEnd being where the last count stopped.
+    int32_t digitEnd = 0;
 
     int32_t Left() const { return length - read; }
     const uint8_t* Next() const { return data + read; }
@@ -67,40 +100,205 @@ struct EncoderState {
         chainModes |= 1u << to;
         mode = to;
     }
+
+    // Writes byte b as ASCII mode does: b + 1, or 235 and b - 127.
+    void PutAsciiByte(uint8_t b) {
+        if (b < 128) {
+            Put(static_cast<uint8_t>(b + 1));
+        } else {
+            Put(kUpperShift);
+            Put(static_cast<uint8_t>(b - 127));
+        }
+    }
+
+    // The two digits ahead as one ASCII codeword.
+    void PutDigitPair() {
+        const uint8_t* next = Next();
+        Put(static_cast<uint8_t>(kDigitPairBase + 10 * (next[0] - '0') + (next[1] - '0')));
+        Consume(2);
+    }
+
+    // Writes 231 and a waiting length codeword and opens an empty field.
+    void OpenByteField() {
+        Put(kLatchByte);
+        fieldLengthAt = out;
+        Put(0);  // filled in when the field closes
+        fieldCount = 0;
+    }
+
+    void AddToByteField(uint8_t b) {
+        Put(b);
+        ++fieldCount;
+        Consume(1);
+    }
+
+    // Fills in the open field's length (inserting the second length codeword
+    // for 250 bytes or more).
+    void CloseByteField() {
+        const int32_t c = fieldCount;
+        if (c < 250) {
+            buffer[fieldLengthAt] = static_cast<uint8_t>(c);
+            return;
+        }
+        // A second length codeword goes in front of the field's bytes. c never
+        // exceeds the capacity (1480), so the first stays within 250-254.
+        uint8_t* second = buffer + fieldLengthAt + 1;
+        std::memmove(second + 1, second, static_cast<size_t>(c));
+        buffer[fieldLengthAt] = static_cast<uint8_t>(249 + c / 250);
+        *second = static_cast<uint8_t>(c % 250);
+        ++out;
+        --room;
+    }
+
+    // Writes the latch from ASCII into mode to (C40, Text, EDI, Byte; nothing
+    // for ASCII) and switches to it.
+    void LatchFromAscii(Mode to) {
+        switch (to) {
+            case kModeC40: Put(kLatchC40); break;
+            case kModeText: Put(kLatchText); break;
+            case kModeEdi: Put(kLatchEdi); break;
+            case kModeByte: OpenByteField(); break;
+            default: break;
+        }
+        SwitchTo(to);
+    }
+
+    // Writes values p, q, r as 1600p + 40q + r + 1 (1 to 64000), high byte
+    // first; the first codeword is at most 250, leaving 255 free for the
+    // unlatch.
+    void PutTriple(uint32_t p, uint32_t q, uint32_t r) {
+        const uint32_t v = 1600u * p + 40u * q + r + 1u;
+        Put(static_cast<uint8_t>(v >> 8));
+        Put(static_cast<uint8_t>(v & 0xFFu));
+    }
+
+    // Appends n values (1 to 4, the first in the low byte) to the pending
+    // ones and writes a pair for every three.
+    void AddValues(uint32_t values, int32_t n) {
+        uint64_t all = pending | static_cast<uint64_t>(values) << (8 * pendingCount);
+        int32_t count = pendingCount + n;
+        while (count >= 3) {
+            PutTriple(static_cast<uint32_t>(all & 0xFFu), static_cast<uint32_t>(all >> 8 & 0xFFu),
+                      static_cast<uint32_t>(all >> 16 & 0xFFu));
+            all >>= 24;
+            count -= 3;
+        }
+        pending = static_cast<uint32_t>(all);
+        pendingCount = count;
+    }
+
+    // What C40 and Text write when the message ends in them (EDI ends only
+    // at a triple boundary).
+    void EndThreeValueMode() {
+        if (mode == kModeEdi || pendingCount == 0) return;
+        if (pendingCount == 2) {
+            PutTriple(pending & 0xFFu, pending >> 8 & 0xFFu, 0);
+            pendingCount = 0;
+            pending = 0;
+            return;
+        }
+        // One value pending: it is the last value of the last byte, which goes
+        // again whole in ASCII behind the unlatch.
+        if (room > 1) Put(kUnlatch);
+        pendingCount = 0;
+        pending = 0;
+        PutAsciiByte(data[length - 1]);
+        SwitchTo(kModeAscii);
+    }
+
+    // Starts the Decimal stream (1111); writes nothing.
+    void EnterDecimal() {
+        bits = 0xFu;
+        bitCount = 4;
+        SwitchTo(kModeDecimal);
+    }
+
+    void PushBits(uint32_t value, int32_t count) {
+        bits = (bits << count | value) & 0xFFFFu;
+        bitCount += count;
+    }
+
+    // Writes the oldest 8 pending bits while 8 or more are pending.
+    void FlushBytes() {
+        while (bitCount >= 8) {
+            bitCount -= 8;
+            Put(static_cast<uint8_t>(bits >> bitCount));
+            bits &= (1u << bitCount) - 1u;
+        }
+    }
+
+    // The three digits ahead in 10 bits.
+    void PutDecimalTriple() {
+        const uint8_t* next = Next();
+        const uint32_t value = 100u * (next[0] - '0') + 10u * (next[1] - '0') + (next[2] - '0') + 1u;
+        PushBits(value, 10);
+        Consume(3);
+        FlushBytes();
+    }
+
+    // The 4-bit field of the last codeword: a following digit's value + 1
+    // (consumed), else 1111.
+    uint32_t DigitField() {
+        if (read < length && IsDigit(data[read])) {
+            const uint32_t field = static_cast<uint32_t>(data[read] - '0') + 1u;
+            Consume(1);
+            return field;
+        }
+        return 0xFu;
+    }
+
+    // The end of Decimal: unlatch bits unless room is exactly 1, the last
+    // codeword completed (taking one more digit when one follows); then ASCII.
+    KVCODEONE_ENCODE_INLINE void EndDecimal() {
+        if (room != 1) {
+            PushBits(0x3Fu, 6);
+            FlushBytes();
+        }
+        // Pending bits are always even in number: 4 + 10 per triple, less 8s.
+        switch (bitCount) {
+            case 6: PushBits(0x1u, 2); break;
+            case 4: PushBits(DigitField(), 4); break;
+            case 2:
+                PushBits(DigitField(), 4);
+                PushBits(0x1u, 2);
+                break;
+            default: break;
+        }
+        FlushBytes();
+        bits = 0;
+        bitCount = 0;
+        SwitchTo(kModeAscii);
+    }
+
+    // The end rules of the mode the message ends in.
+    void EndMessage() {
+        switch (mode) {
+            case kModeDecimal:
+                if (bitCount > 0 || room > 0) EndDecimal();
+                break;
+            case kModeByte:
+                CloseByteField();
+                SwitchTo(kModeAscii);
+                break;
+            case kModeC40:
+            case kModeText:
+            case kModeEdi: EndThreeValueMode(); break;
+            default: break;
+        }
+    }
+
+    // The end rules, then the unlatch and pads up to capacity. Returns the
+    // codewords used, header included and trailing pads excluded, or -1 when
+    // the message went over.
+    int32_t Finish(int32_t capacity) {
+        EndMessage();
+        if (room > 0) {
+            if (mode == kModeC40 || mode == kModeText || mode == kModeEdi) Put(kUnlatch);
+            std::memset(buffer + out, kPad, static_cast<size_t>(room > 0 ? room : 0));
+        }
+        if (room < 0) return -1;
+        return capacity - room;
+    }
 };
-
-// One step of a mode: consumes message bytes or switches the mode.
-void AsciiStep(EncoderState& s);
-void DecimalStep(EncoderState& s);
-void ByteStep(EncoderState& s);
-void C40TextStep(EncoderState& s);
-void EdiStep(EncoderState& s);
-
-// Starts the Decimal stream (1111); writes nothing.
-void EnterDecimal(EncoderState& s);
-// The end of Decimal: unlatch bits unless room is exactly 1, the last
-// codeword completed (taking one more digit when one follows); then ASCII.
-void EndDecimal(EncoderState& s);
-
-// Writes 231 and a waiting length codeword and opens an empty field.
-void OpenByteField(EncoderState& s);
-// Fills in the open field's length (inserting the second length codeword
-// for 250 bytes or more).
-void CloseByteField(EncoderState& s);
-
-// Writes byte b as ASCII mode does: b + 1, or 235 and b - 127.
-void PutAsciiByte(EncoderState& s, uint8_t b);
-
-// Writes the latch from ASCII into mode (C40, Text, EDI, Byte; nothing for
-// ASCII) and switches to it.
-void LatchFromAscii(EncoderState& s, Mode mode);
-
-// What C40, Text and EDI write when the message ends in them.
-void EndThreeValueMode(EncoderState& s);
-
-// Whether EDI at a triple boundary would send the encoder back to ASCII at
-// once: a digit run, fewer than three bytes left, or a byte that is not an
-// EDI character among the next three.
-bool EdiRefuses(const uint8_t* data, int32_t left);
 
 }  // namespace kvcodeone

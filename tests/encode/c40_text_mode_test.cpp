@@ -106,9 +106,9 @@ TEST(C40TextMode, EndRuleWithOneValuePending) {
         s.read = 2;
         s.room = c.room;
         s.mode = kModeC40;
-        s.pending[0] = 14;
+        s.pending = 14;
         s.pendingCount = 1;
-        EndThreeValueMode(s);
+        s.EndThreeValueMode();
         EXPECT_EQ(Codewords(buffer, buffer + s.out), c.expected);
         EXPECT_EQ(s.mode, kModeAscii);
         EXPECT_EQ(s.room, c.room - static_cast<int32_t>(c.expected.size()));

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "encode_support.h"
-#include "src/encode/encoder_state.h"
+#include "reference/step_encoder.h"
 
 namespace kvcodeone::testing {
 namespace {

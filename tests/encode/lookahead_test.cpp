@@ -1,10 +1,12 @@
 // The mode look-ahead: start values, prices, the tests while reading and at
-// the end, and the EDI terminator scan.
+// the end, and the EDI terminator scan; the library's and the step
+// encoder's alike.
 #include "src/encode/lookahead.h"
 
 #include <gtest/gtest.h>
 
 #include "encode_support.h"
+#include "reference/step_encoder.h"
 
 namespace kvcodeone::testing {
 namespace {
@@ -16,9 +18,14 @@ struct Case {
     int32_t answer;
 };
 
-int32_t Choose(const std::vector<uint8_t>& m, int32_t mode) {
-    return ChooseMode(m.data(), static_cast<int32_t>(m.size()), mode);
-}
+using Chooser = int32_t (*)(const uint8_t*, int32_t, int32_t);
+
+struct NamedChooser {
+    const char* name;
+    Chooser choose;
+};
+
+const NamedChooser kChoosers[] = {{"ChooseMode", ChooseMode}, {"ChooseModeReference", ChooseModeReference}};
 
 TEST(ChooseMode, WorkedCases) {
     const Case cases[] = {
@@ -50,24 +57,26 @@ TEST(ChooseMode, WorkedCases) {
         {"empty from ASCII", {}, kModeAscii, kModeAscii},
         {"empty from Byte", {}, kModeByte, kModeByte},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Choose(c.message, c.asking), c.answer);
-    }
+    for (const NamedChooser& chooser : kChoosers)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(chooser.name) + ": " + c.name);
+            EXPECT_EQ(chooser.choose(c.message.data(), static_cast<int32_t>(c.message.size()), c.asking), c.answer);
+        }
 }
 
 // Decimal is entered by counting digits, never by the look-ahead.
 TEST(ChooseMode, NeverAnswersDecimal) {
     const std::vector<uint8_t> digits = Bytes("1234567890123456789012345678901234567890");
-    for (int32_t mode : {kModeAscii, kModeC40, kModeText, kModeByte})
-        for (size_t n = 0; n <= digits.size(); ++n)
-            EXPECT_NE(ChooseMode(digits.data(), static_cast<int32_t>(n), mode), kModeDecimal);
+    for (const NamedChooser& chooser : kChoosers)
+        for (int32_t mode : {kModeAscii, kModeC40, kModeText, kModeByte})
+            for (size_t n = 0; n <= digits.size(); ++n)
+                EXPECT_NE(chooser.choose(digits.data(), static_cast<int32_t>(n), mode), kModeDecimal) << chooser.name;
 }
 
 TEST(ChooseMode, ReadsOnlyTheGivenBytes) {
     // The bytes behind length would make it EDI; they are not looked at.
     const std::vector<uint8_t> m = Bytes("ABCDEF>");
-    EXPECT_EQ(ChooseMode(m.data(), 6, kModeAscii), kModeC40);
+    for (const NamedChooser& chooser : kChoosers) EXPECT_EQ(chooser.choose(m.data(), 6, kModeAscii), kModeC40) << chooser.name;
 }
 
 TEST(EdiTerminatorAhead, StopsAtTheFirstNonEdiByte) {

@@ -1,7 +1,8 @@
-// The encoder's single loop against its step functions: random messages of
-// every character class, every length up to what the largest version holds,
-// every capacity of a version and the automatic one, header flags and
-// byte-only encoding must give the same codewords, count and status.
+// The library's mode loop against the step encoder: random messages of every
+// character class, every length up to what the largest version holds, every
+// capacity of a version and the automatic one, header flags and byte-only
+// encoding must give the same codewords, count and status; the look-ahead
+// must answer as the step encoder's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "kvcodeone.h"
+#include "reference/step_encoder.h"
 #include "src/encode/encoder.h"
-#include "src/encode/fast_encoder.h"
 #include "src/encode/lookahead.h"
 #include "src/encode/version_table.h"
 
@@ -57,7 +58,7 @@ struct Result {
     std::vector<uint8_t> buffer;
 };
 
-// EncodeMessage with the reference loop in place of the fast one.
+// EncodeMessage with the step encoder in place of the loop.
 Result Reference(const std::vector<uint8_t>& m, int32_t version, uint32_t flags, uint32_t append) {
     Result r;
     r.buffer.assign(kCodewordBufferSize, 0xA5);
@@ -74,7 +75,7 @@ Result Reference(const std::vector<uint8_t>& m, int32_t version, uint32_t flags,
     return r;
 }
 
-Result Fast(const std::vector<uint8_t>& m, int32_t version, uint32_t flags, uint32_t append) {
+Result Library(const std::vector<uint8_t>& m, int32_t version, uint32_t flags, uint32_t append) {
     Result r;
     r.buffer.assign(kCodewordBufferSize, 0xA5);
     r.status = EncodeMessage(r.buffer.data(), m.data(), version, static_cast<int32_t>(m.size()), flags, append,
@@ -99,7 +100,7 @@ uint32_t RandomFlags(std::mt19937& rng, uint32_t& append) {
     return flags;
 }
 
-TEST(FastEncoder, SameCodewordsCountAndStatusAsTheStepFunctions) {
+TEST(EncoderAgainstReference, SameCodewordsCountAndStatusAsTheStepEncoder) {
     std::mt19937 rng(20261223);
     const int32_t longest = 12 * VersionTable[kLastVersion].dataCapacity / 5 + 8;
     int32_t fitted = 0;
@@ -111,7 +112,7 @@ TEST(FastEncoder, SameCodewordsCountAndStatusAsTheStepFunctions) {
         const uint32_t flags = RandomFlags(rng, append);
         const int32_t version = rng() % 3 == 0 ? kVersionAuto : kFirstVersion + static_cast<int32_t>(rng() % 8);
         const Result want = Reference(m, version, flags, append);
-        const Result got = Fast(m, version, flags, append);
+        const Result got = Library(m, version, flags, append);
         ASSERT_EQ(got.status, want.status) << "length " << length << " version " << version << " flags " << flags;
         ASSERT_EQ(got.count, want.count) << "length " << length << " version " << version << " flags " << flags;
         const int32_t n = Defined(want, version);
@@ -124,7 +125,7 @@ TEST(FastEncoder, SameCodewordsCountAndStatusAsTheStepFunctions) {
 
 // Capacities between those of the versions, and those too small for the
 // header, through EncodeCodewords directly; the unbounded loop too.
-TEST(FastEncoder, EveryCapacity) {
+TEST(EncoderAgainstReference, EveryCapacity) {
     std::mt19937 rng(7);
     for (int32_t capacity = -2; capacity <= kAutoCapacity + 2; capacity += 1 + static_cast<int32_t>(rng() % 7)) {
         for (int32_t k = 0; k < 6; ++k) {
@@ -148,7 +149,7 @@ TEST(FastEncoder, EveryCapacity) {
 // Hand-picked messages at the edges of the modes' rules: digit runs about
 // the Decimal and unlatch thresholds, EDI terminators, Byte fields of 249 and
 // 250 bytes, Text and C40 ending with one or two values open.
-TEST(FastEncoder, EdgesOfTheModes) {
+TEST(EncoderAgainstReference, EdgesOfTheModes) {
     std::vector<std::string> messages;
     for (int32_t d : {7, 8, 11, 12, 13, 20, 21, 22})
         for (const char* around : {"", "ABC", "abc", "A*", "\r>", "\xe9"}) {
@@ -166,7 +167,7 @@ TEST(FastEncoder, EdgesOfTheModes) {
         for (int32_t version = kVersionAuto; version <= kLastVersion; version = version == 0 ? kFirstVersion : version + 1)
             for (uint32_t flags : {0u, unsigned{KV_APPEND}, unsigned{KV_APPEND | KV_PROGRAM}}) {
                 const Result want = Reference(m, version, flags, 0x0302);
-                const Result got = Fast(m, version, flags, 0x0302);
+                const Result got = Library(m, version, flags, 0x0302);
                 ASSERT_EQ(got.status, want.status) << s.size() << " bytes, version " << version;
                 ASSERT_EQ(got.count, want.count) << s.size() << " bytes, version " << version;
                 const int32_t n = Defined(want, version);
@@ -176,13 +177,13 @@ TEST(FastEncoder, EdgesOfTheModes) {
     }
 }
 
-TEST(FastEncoder, LookAheadAnswersAsTheReference) {
+TEST(EncoderAgainstReference, LookAheadAnswersAsTheReference) {
     std::mt19937 rng(99);
     for (int32_t i = 0; i < 20000; ++i) {
         const std::vector<uint8_t> m = RandomMessage(rng, static_cast<int32_t>(rng() % 60));
         for (int32_t mode : {kModeAscii, kModeC40, kModeText, kModeByte}) {
             const int32_t n = static_cast<int32_t>(m.size());
-            ASSERT_EQ(ChooseModeFast(m.data(), n, mode), ChooseMode(m.data(), n, mode))
+            ASSERT_EQ(ChooseMode(m.data(), n, mode), ChooseModeReference(m.data(), n, mode))
                 << "length " << n << " mode " << mode;
         }
     }
@@ -190,7 +191,7 @@ TEST(FastEncoder, LookAheadAnswersAsTheReference) {
 
 // Every four bytes from one representative of each price class, alone and
 // followed by tails that decide late, from each asking mode.
-TEST(FastEncoder, LookAheadOverEveryFourClasses) {
+TEST(EncoderAgainstReference, LookAheadOverEveryFourClasses) {
     const uint8_t kinds[] = {'5', 'Q', 'q', ' ', '*', '#', 0xC8};
     const std::string tails[] = {"", "AB", "ab12", "*\r>X", "\xe0\xe1\xe2", "0123456789"};
     for (uint8_t k0 : kinds)
@@ -202,7 +203,7 @@ TEST(FastEncoder, LookAheadOverEveryFourClasses) {
                         m.insert(m.end(), tail.begin(), tail.end());
                         for (int32_t n : {3, 4, static_cast<int32_t>(m.size())})
                             for (int32_t mode : {kModeAscii, kModeC40, kModeText, kModeByte})
-                                ASSERT_EQ(ChooseModeFast(m.data(), n, mode), ChooseMode(m.data(), n, mode))
+                                ASSERT_EQ(ChooseMode(m.data(), n, mode), ChooseModeReference(m.data(), n, mode))
                                     << int{k0} << " " << int{k1} << " " << int{k2} << " " << int{k3} << " + "
                                     << tail.size() << ", mode " << mode;
                     }
