@@ -11,8 +11,9 @@
 //                       edge bytes merged; bit_patterns.h, the bit writer
 //   short_bit_rows.cpp  1 bpp, five-pixel modules, versions A to D
 //   row_stores.h        copies, pattern fills and blends of rows
-//   shuffle_plan.*      where a row's bytes come from, for the shuffles
+//   shuffle_plan.h      where a row's bytes come from, for the shuffles
 //   avx2_kernels.cpp, avx512_kernels.cpp   the kernels of those levels
+//                       (simd_kernels.h)
 // Every pixel of an opaque symbol is written once; transparent symbols
 // change only their dark pixels (at 1 and 4 bpp, bytes shared with light
 // pixels are merged, as the reference does). Nothing outside the symbol's
