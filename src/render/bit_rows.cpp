@@ -234,10 +234,11 @@ struct TakeDarkAvx2 {
 
 // Opaque rows of 8 bytes or more: the edge bytes merged within the eight
 // bytes at either end, so that a pixel row takes two merges of eight bytes
-// and the copy between them. Where the two overlap, both carry the composed
-// bytes, as the edge bytes stand in one of them only; both are read before
-// either is stored, so that no read waits on a store it only partly
-// overlaps.
+// and, in rows over 16 bytes (middle), the copy between them. Where the two
+// overlap, both carry the composed bytes, as the edge bytes stand in one of
+// them only; both are read before either is stored, so that no read waits
+// on a store it only partly overlaps. A row of exactly 8 bytes is one merge.
+template <bool middle>
 struct EdgeWords {
     int32_t stride;
     int64_t height, byteCount;
@@ -256,9 +257,25 @@ struct EdgeWords {
             oldLow = low | (oldLow & lowOld);
             oldHigh = high | (oldHigh & highOld);
             std::memcpy(p, &oldLow, 8);
-            if (byteCount == 8) continue;
-            if (byteCount > 16) CopyExact(p + 8, composed + 8, byteCount - 16);
+            if constexpr (middle) CopyExact(p + 8, composed + 8, byteCount - 16);
             std::memcpy(p + byteCount - 8, &oldHigh, 8);
+        }
+    }
+};
+
+struct EdgeWord {
+    int32_t stride;
+    int64_t height;
+    uint64_t keep;  // the composed bits the row takes (both edges)
+    void operator()(uint8_t* p, const uint8_t* composed) const {
+        uint64_t bits;
+        std::memcpy(&bits, composed, 8);
+        bits &= keep;
+        for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
+            uint64_t old;
+            std::memcpy(&old, p, 8);
+            old = bits | (old & ~keep);
+            std::memcpy(p, &old, 8);
         }
     }
 };
@@ -290,9 +307,11 @@ struct EdgeSse2 {
 };
 
 struct CopyMiddleExact {
-    void operator()(uint8_t* d, const uint8_t* s, int64_t n) const {
-        if (n > 0) CopyExact(d, s, n);
-    }
+    void operator()(uint8_t* d, const uint8_t* s, int64_t n) const { CopyExact(d, s, n); }
+};
+// Rows of 16 to 32 bytes: the two stores cover them.
+struct NoMiddle {
+    void operator()(uint8_t*, const uint8_t*, int64_t) const {}
 };
 #if defined(KVCODEONE_HAVE_AVX2)
 struct CopyMiddleAvx2 {
@@ -301,26 +320,30 @@ struct CopyMiddleAvx2 {
 #endif
 #endif
 
-// Rows of fewer than 8 bytes: the edge bytes merged, the rest copied; an
-// edge byte the rectangle covers whole is copied with the rest, and nothing
-// beside the symbol is read for it.
+// Rows of 2 to 7 bytes: the edge bytes merged (a merge under a whole
+// byte's mask is a copy), the bytes between copied.
 struct ShortRow {
     int32_t stride;
     int64_t height, byteCount;
     uint8_t firstMask, lastMask;
     void operator()(uint8_t* p, const uint8_t* composed) const {
         const uint8_t first = composed[0], last = composed[byteCount - 1];
-        if (byteCount == 1) {
-            for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) p[0] = Merge(p[0], first, firstMask);
-            return;
-        }
-        const bool mergeFirst = firstMask != 0xFF, mergeLast = lastMask != 0xFF;
-        const int64_t copyFrom = mergeFirst ? 1 : 0, copyTo = mergeLast ? byteCount - 1 : byteCount;
         for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
-            if (mergeFirst) p[0] = Merge(p[0], first, firstMask);
-            CopyExact(p + copyFrom, composed + copyFrom, copyTo - copyFrom);
-            if (mergeLast) p[byteCount - 1] = Merge(p[byteCount - 1], last, lastMask);
+            p[0] = Merge(p[0], first, firstMask);
+            CopyShort(p + 1, composed + 1, byteCount - 2);
+            p[byteCount - 1] = Merge(p[byteCount - 1], last, lastMask);
         }
+    }
+};
+
+// A row within one byte.
+struct OneByteRow {
+    int32_t stride;
+    int64_t height;
+    uint8_t mask;
+    void operator()(uint8_t* p, const uint8_t* composed) const {
+        const uint8_t bits = composed[0];
+        for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) p[0] = Merge(p[0], bits, mask);
     }
 };
 
@@ -418,8 +441,12 @@ void PaintComposedBits(const RowsToPaint& p, bool transparent, simd::Level level
             return;
         }
 #endif
-        ComposedBitRows(rows, p.map, compose, k, composed,
-                        EdgeSse2<CopyMiddleExact>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep, {}});
+        if (b.byteCount > 32)
+            ComposedBitRows(rows, p.map, compose, k, composed,
+                            EdgeSse2<CopyMiddleExact>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep, {}});
+        else
+            ComposedBitRows(rows, p.map, compose, k, composed,
+                            EdgeSse2<NoMiddle>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep, {}});
         return;
     }
 #endif
@@ -429,12 +456,21 @@ void PaintComposedBits(const RowsToPaint& p, bool transparent, simd::Level level
         uint64_t lowKeep, highKeep;
         std::memcpy(&lowKeep, lowMask, 8);
         std::memcpy(&highKeep, highMask, 8);
-        ComposedBitRows(rows, p.map, compose, k, composed,
-                        EdgeWords{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep});
+        if (b.byteCount == 8)
+            ComposedBitRows(rows, p.map, compose, k, composed, EdgeWord{s.stride, g.moduleHeight, lowKeep});
+        else if (b.byteCount > 16)
+            ComposedBitRows(rows, p.map, compose, k, composed,
+                            EdgeWords<true>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep});
+        else
+            ComposedBitRows(rows, p.map, compose, k, composed,
+                            EdgeWords<false>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep});
         return;
     }
-    ComposedBitRows(rows, p.map, compose, k, composed,
-                    ShortRow{s.stride, g.moduleHeight, b.byteCount, b.firstMask, b.lastMask});
+    if (b.byteCount == 1)
+        ComposedBitRows(rows, p.map, compose, k, composed, OneByteRow{s.stride, g.moduleHeight, b.firstMask});
+    else
+        ComposedBitRows(rows, p.map, compose, k, composed,
+                        ShortRow{s.stride, g.moduleHeight, b.byteCount, b.firstMask, b.lastMask});
 }
 
 #if defined(KVCODEONE_HAVE_AVX512)
