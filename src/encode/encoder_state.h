@@ -271,7 +271,7 @@ struct EncoderState {
     }
 
     // The end rules of the mode the message ends in.
-    void EndMessage() {
+    KVCODEONE_ENCODE_INLINE void EndMessage() {
         switch (mode) {
             case kModeDecimal:
                 if (bitCount > 0 || room > 0) EndDecimal();
@@ -290,7 +290,7 @@ struct EncoderState {
     // The end rules, then the unlatch and pads up to capacity. Returns the
     // codewords used, header included and trailing pads excluded, or -1 when
     // the message went over.
-    int32_t Finish(int32_t capacity) {
+    KVCODEONE_ENCODE_INLINE int32_t Finish(int32_t capacity) {
         EndMessage();
         if (room > 0) {
             if (mode == kModeC40 || mode == kModeText || mode == kModeEdi) Put(kUnlatch);

@@ -19,7 +19,7 @@ namespace {
 
 // The scan on from its k-th byte, those before it in scan already: a lead
 // decides from the third byte on, a draw at the end.
-inline int32_t ScanFrom(Scan scan, const uint8_t* data, int32_t length, int32_t k) {
+KVCODEONE_ENCODE_INLINE int32_t ScanFrom(Scan scan, const uint8_t* data, int32_t length, int32_t k) {
     for (; k <= length; ++k) {
         scan.Add(kLookPrices[data[k - 1]]);
         const int32_t lead = scan.Lead();
