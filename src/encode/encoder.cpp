@@ -125,6 +125,10 @@ int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int
         count = EncodeBytesOnly(buffer, data, version, length, flags, append);
     } else if (version == kVersionAuto || (version >= kFirstVersion && version <= kLastVersion)) {
         count = EncodeCodewords(buffer, data, VersionTable[version].dataCapacity, length, flags, append);
+        // The look-ahead's modes may take more codewords than one Byte field
+        // would: an automatic encoding that no version holds is never
+        // refused while the byte-only encoding fits some version.
+        if (count < 0 && version == kVersionAuto) count = EncodeBytesOnly(buffer, data, version, length, flags, append);
     } else {
         count = -1;
     }

@@ -35,8 +35,12 @@ enum Mode : int32_t {
 // the encoder's result: the codewords the message took (header included,
 // trailing pads excluded), the byte-only capacity used, or -1. Returns
 // KV_OK or KV_ERR_TOOLONG; any other version, and a negative length, count
-// as a message that does not fit. Never writes outside the 2048 bytes. On
-// failure the buffer holds unspecified codewords.
+// as a message that does not fit. A message that the automatic version's
+// modes cannot fit into any version, but whose byte-only encoding fits one,
+// takes the byte-only encoding in the smallest version that holds it (count
+// is then that version's capacity); every message the modes fit keeps their
+// codewords. Never writes outside the 2048 bytes. On failure the buffer
+// holds unspecified codewords.
 int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
                       uint32_t flags, uint32_t append, int32_t& count);
 

@@ -2,6 +2,7 @@
 // and read back by our reader, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -308,6 +309,64 @@ TEST(RoundTrip, TooLongForVersionH) {
     EXPECT_TRUE(trip.untouched);
     const Bytes fits(1477, 0xAB);
     ExpectReadsBack(fits, setup, "1477 high bytes", kLastVersion);
+}
+
+// Random bytes near version H's limit, where the look-ahead's modes take
+// more than 1,480 codewords and one Byte field does not: the automatic
+// version falls back to the byte-only encoding rather than refuse a message
+// that fits. Messages the modes fit keep their codewords; what neither fits
+// is still refused. The size query agrees with the drawing call.
+TEST(RoundTrip, AutomaticEncodingNeverRefusesWhatByteOnlyFits) {
+    std::mt19937 rng(1477);
+    for (const uint32_t flags : {0u, static_cast<uint32_t>(KV_APPEND)}) {
+        const uint32_t append = flags != 0 ? 1u | 3u << 8 : 0u;
+        int32_t fellBack = 0;
+        for (int32_t length = 1470; length <= 1480; ++length) {
+            Bytes message(static_cast<size_t>(length));
+            for (uint8_t& b : message) b = static_cast<uint8_t>(rng());
+            const std::string what = "length " + std::to_string(length) + (flags != 0 ? " with append" : "");
+            Bytes modes(kCodewordBufferSize, 0), byteOnly(kCodewordBufferSize, 0);
+            const int32_t modesCount = EncodeCodewords(modes.data(), message.data(), kAutoCapacity, length, flags, append);
+            const int32_t byteOnlyCount =
+                EncodeBytesOnly(byteOnly.data(), message.data(), KV_VERSION_AUTO, length, flags, append);
+            const Encoding e = Encode(message, KV_VERSION_AUTO, flags, append);
+            kvtest::WriteSetup setup;
+            setup.flags = flags;
+            setup.append = append;
+            KvCodeOneTarget t{};
+            t.dpiX = 300;
+            KvCodeOneOptions o;
+            KvCodeOneWriteInit(&o, sizeof o);
+            o.data = message.data();
+            o.dataLength = length;
+            o.flags = flags;
+            o.append = append;
+            const LONG sized = KvCodeOneWriteGetSize(&t, &o);
+            if (modesCount >= 0) {  // as before: the modes' codewords
+                ASSERT_EQ(e.status, KV_OK) << what;
+                EXPECT_EQ(e.count, modesCount) << what;
+                EXPECT_TRUE(std::equal(modes.begin(), modes.begin() + modesCount, e.codewords.begin())) << what;
+            } else if (byteOnlyCount >= 0) {  // refused before: now one Byte field
+                ++fellBack;
+                ASSERT_EQ(e.status, KV_OK) << what;
+                EXPECT_EQ(e.count, byteOnlyCount) << what;
+                EXPECT_TRUE(std::equal(byteOnly.begin(), byteOnly.begin() + byteOnlyCount, e.codewords.begin())) << what;
+                ExpectReadsBack(message, setup, what, kLastVersion);
+                ASSERT_EQ(sized, KV_OK) << what;
+                EXPECT_EQ(o.width, 138 * 5) << what;
+                EXPECT_EQ(o.height, 152 * 5) << what;
+            } else {
+                EXPECT_EQ(e.status, KV_ERR_TOOLONG) << what;
+                EXPECT_EQ(sized, KV_ERR_TOOLONG) << what;
+                const kvtest::RoundTrip trip = kvtest::WriteAndRead(message, setup);
+                EXPECT_EQ(trip.status, KV_ERR_TOOLONG) << what;
+                EXPECT_TRUE(trip.untouched) << what;
+            }
+        }
+        // Some length that fits only as one field (these bytes: 1,478, or
+        // 1,476 behind the append header) was refused before.
+        EXPECT_GE(fellBack, 1) << (flags != 0 ? "with append" : "");
+    }
 }
 
 struct AppendCase {
