@@ -72,7 +72,7 @@ bool FileExists(const std::string& path) {
 }
 
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& input, uint64_t fileSizeLimit,
-                         const std::string& directory) {
+                         const std::string& directory, const std::string& standardOutput) {
     // Standard streams through files: no pipe can fill up and stall either side.
     TempDir io;
     const std::string in = io / "in", out = io / "out", err = io / "err";
@@ -86,7 +86,8 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int fdIn = ::open(in.c_str(), O_RDONLY);
-        const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fdOut = standardOutput.empty() ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                                                 : ::open(standardOutput.c_str(), O_WRONLY);
         const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fdIn < 0 || fdOut < 0 || fdErr < 0) ::_exit(126);
         ::dup2(fdIn, 0);

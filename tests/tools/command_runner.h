@@ -15,9 +15,12 @@ struct CommandResult {
 };
 
 // Runs the command with args; input becomes its standard input. A
-// fileSizeLimit above 0 caps the bytes any file it writes may hold.
+// fileSizeLimit above 0 caps the bytes any file it writes may hold. A
+// standardOutput path (a device such as /dev/full) takes its standard
+// output instead of the result's out.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& input = "",
-                         uint64_t fileSizeLimit = 0, const std::string& directory = "");
+                         uint64_t fileSizeLimit = 0, const std::string& directory = "",
+                         const std::string& standardOutput = "");
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempDir {

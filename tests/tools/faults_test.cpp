@@ -163,5 +163,27 @@ TEST(CommandFaults, SizeRefusesWhatWriteRefuses) {
     EXPECT_EQ(RunCommand({"size", "-s", "E", message}).out, "290 280 px E\n");
 }
 
+// A write to standard output that fails, as on a full device, is an error
+// with its reason, for every command that prints: its size, its help and
+// version, a symbol written to "-", a message read back.
+TEST(CommandFaults, FailedWritesToStandardOutputAreErrors) {
+    struct stat full;
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    const auto written = RunCommand({"write", "HELLO", dir / "hello.png"});
+    ASSERT_EQ(written.exit, 0) << written.err;
+    const std::vector<std::vector<std::string>> commands = {
+        {"size", "HELLO"}, {"--help"}, {"--version"}, {"write", "HELLO", "-"}, {"read", dir / "hello.png"},
+    };
+    for (const auto& args : commands) {
+        const auto r = RunCommand(args, "", 0, "", "/dev/full");
+        EXPECT_EQ(r.exit, 6) << args[0] << ": " << r.err;
+        EXPECT_TRUE(IsOneErrorLine(r.err)) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << args[0] << ": " << r.err;
+    }
+    // The same commands into a plain file succeed.
+    for (const auto& args : commands) EXPECT_EQ(RunCommand(args).exit, 0) << args[0];
+}
+
 }  // namespace
 }  // namespace kvcodeone::testing

@@ -1,6 +1,8 @@
 // kvcodeone: write a Code One symbol to an image file, report its size, or
 // read a symbol back from an image. kvcodeone --help lists the commands.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -235,15 +237,24 @@ int Read(const Settings& s) {
     } else {
         if (!m.bytes.empty()) std::fwrite(m.bytes.data(), 1, m.bytes.size(), stdout);
     }
-    if (std::fflush(stdout) != 0) return Fail(kExitOutput, "standard output: cannot write");
-    return kExitOk;
+    return kExitOk;  // a failed write to standard output is found at its close
 }
 
-}  // namespace
-}  // namespace kvcodeone::cli
+// Standard output closed, as GNU tools close it: a write that failed,
+// even one found only when the last buffer goes out at the close (a full
+// device, a closed pipe), is an error, never a success.
+int CloseStandardOutput(int status) {
+    errno = 0;
+    const bool failed = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) == 0 && !failed) return status;
+    if (errno != 0)
+        std::fprintf(stderr, "kvcodeone: write error: %s\n", std::strerror(errno));
+    else
+        std::fprintf(stderr, "kvcodeone: write error\n");
+    return status != kExitOk ? status : kExitOutput;
+}
 
-int main(int argc, char** argv) {
-    using namespace kvcodeone::cli;
+int Run(int argc, char** argv) {
     Settings settings;
     bool done = false;
     const int status = ParseCommandLine(argc, argv, settings, done);
@@ -254,4 +265,12 @@ int main(int argc, char** argv) {
         case Command::kRead: return Read(settings);
         default: return kExitUsage;
     }
+}
+
+}  // namespace
+}  // namespace kvcodeone::cli
+
+int main(int argc, char** argv) {
+    using namespace kvcodeone::cli;
+    return CloseStandardOutput(Run(argc, argv));
 }
