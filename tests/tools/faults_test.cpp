@@ -163,6 +163,38 @@ TEST(CommandFaults, SizeRefusesWhatWriteRefuses) {
     EXPECT_EQ(RunCommand({"size", "-s", "E", message}).out, "290 280 px E\n");
 }
 
+// Images above the limits that read applies are refused before anything is
+// allocated, by write and by size alike, with exit 5 and the size and limit
+// named; a file-size limit keeps any old behaviour from filling the disk.
+TEST(CommandFaults, ImagesAboveTheLimitsAreRefusedBeforeAllocating) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        const char* size;
+    };
+    const Case cases[] = {
+        {{"size", "--scale", "400", "-s", "H", "HELLO"}, "55200 x 60800"},
+        {{"write", "--scale", "300", "-s", "H", "HELLO", dir / "big.png"}, "41400 x 45600"},
+        {{"write", "--scale", "300", "-s", "H", "HELLO", dir / "big.bmp"}, "41400 x 45600"},
+        {{"write", "--canvas", "20000x100", "HELLO", dir / "wide.png"}, "20000 x 100"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunCommand(c.args, "", 1 << 20);
+        EXPECT_EQ(r.exit, 5) << c.size << ": " << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(IsOneErrorLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(c.size), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("16384 pixels a side"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(dir.Entries().empty());
+    // Just within them, as before.
+    EXPECT_EQ(RunCommand({"size", "--scale", "20", "-s", "H", "HELLO"}).out, "2760 3040 px H\n");
+    // A canvas no record can hold names the limit of the option.
+    const auto huge = RunCommand({"write", "--canvas", "2147483647x1", "HELLO", dir / "c.png"});
+    EXPECT_EQ(huge.exit, 2);
+    EXPECT_NE(huge.err.find("each from 1 to 1000000"), std::string::npos) << huge.err;
+}
+
 // A write to standard output that fails, as on a full device, is an error
 // with its reason, for every command that prints: its size, its help and
 // version, a symbol written to "-", a message read back.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,22 @@ int CheckWriteCombination(const Settings& s, Format format, int bpp) {
     return kExitOk;
 }
 
+// An image the command would hold in memory, above the limits that read
+// applies to the images it takes: refused before anything is allocated.
+int CheckImageSize(const char* command, int64_t width, int64_t height, int bpp) {
+    const char* hint = " (a smaller --module or --scale, or a lower --dpi, makes a smaller image)";
+    std::string problem;
+    if (!ImageWithinLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height), problem))
+        return Fail(kExitNoRoom, std::string(command) + ": " + problem + hint);
+    const uint64_t rowBytes = (static_cast<uint64_t>(width) * static_cast<uint64_t>(bpp) + 31) / 32 * 4;
+    if (rowBytes * static_cast<uint64_t>(height) > kMaxImageFileBytes)
+        return Fail(kExitNoRoom, std::string(command) + ": image of " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels at " + std::to_string(bpp) +
+                                     " bits is larger than the limit of " + std::to_string(kMaxImageFileBytes) +
+                                     " bytes of pixels" + hint);
+    return kExitOk;
+}
+
 int Refused(LONG status, const Settings& s, const std::vector<uint8_t>& message, int32_t w, int32_t h) {
     return Fail(ExitForStatus(status), std::string(s.command == Command::kSize ? "size" : "write") + ": " +
                                            DescribeStatus(status, s, message, w, h));
@@ -125,11 +142,14 @@ int Write(Settings& s) {
 
     if (s.hasCanvas) {
         std::string problem;
-        if (!CanvasPixels(s, width, height, problem)) return Usage("write", problem);
+        bool tooLarge = false;
+        if (!CanvasPixels(s, width, height, problem, tooLarge))
+            return tooLarge ? Fail(kExitNoRoom, "write: " + problem) : Usage("write", problem);
     } else {
         const LONG status = MeasureSymbol(s, message, width, height, version);
         if (status != KV_OK) return Refused(status, s, message, 0, 0);
     }
+    if (int e = CheckImageSize("write", width, height, bpp)) return e;
     const ColourForm form = format == Format::kRaw ? ColourForm::kLibrary
                             : bpp == 32 ? (format == Format::kPng ? ColourForm::kRgba : ColourForm::kBgrx)
                             : bpp == 16 ? ColourForm::kRgb555
@@ -183,7 +203,9 @@ int Size(Settings& s) {
     int32_t width = 0, height = 0, version = 0;
     LONG status = MeasureSymbol(s, message, width, height, version);
     if (status != KV_OK) return Refused(status, s, message, 0, 0);
-    // Paint it too (at 1 bit, in memory): what write refuses, size refuses.
+    // What write refuses, size refuses: an image too large to hold, and
+    // (painted at 1 bit, in memory) whatever the library refuses.
+    if (int e = CheckImageSize("size", width, height, 1)) return e;
     Painted painted;
     status = PaintSurface(s, message, width, height, 1, 1, ColourForm::kLibrary, painted);
     if (status != KV_OK) return Refused(status, s, message, width, height);
@@ -272,5 +294,13 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     using namespace kvcodeone::cli;
-    return CloseStandardOutput(Run(argc, argv));
+    int status;
+    try {
+        status = Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Within the limits, memory may still run out: an error, not an abort.
+        std::fprintf(stderr, "kvcodeone: out of memory\n");
+        status = kExitRefused;
+    }
+    return CloseStandardOutput(status);
 }

@@ -227,7 +227,7 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
         case Id::kCanvas: {
             LONG wh[2] = {0, 0};
             if (!ParseList(v, "x,", 2, 2, 1000000, wh) || wh[0] == 0 || wh[1] == 0)
-                return problem = "--canvas needs WIDTHxHEIGHT, both above 0, not '" + v + "'", false;
+                return problem = "--canvas needs WIDTHxHEIGHT, each from 1 to 1000000, not '" + v + "'", false;
             s.hasCanvas = true;
             s.canvasWidth = wh[0];
             s.canvasHeight = wh[1];

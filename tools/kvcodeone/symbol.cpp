@@ -110,7 +110,7 @@ LONG MeasureSymbol(const Settings& s, const std::vector<uint8_t>& message, int32
     return KV_OK;
 }
 
-bool CanvasPixels(const Settings& s, int32_t& width, int32_t& height, std::string& problem) {
+bool CanvasPixels(const Settings& s, int32_t& width, int32_t& height, std::string& problem, bool& tooLarge) {
     const LONG dpiY = s.dpiY ? s.dpiY : s.dpiX;
     int64_t w = s.canvasWidth, h = s.canvasHeight;
     if (s.units == KV_UNITS_INCH100) {
@@ -121,8 +121,9 @@ bool CanvasPixels(const Settings& s, int32_t& width, int32_t& height, std::strin
         h = ScaleRounded(h, int64_t{dpiY} * 10, 254);
     }
     std::string limit;
-    if (w < 1 || h < 1 || !ImageWithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h), limit)) {
-        problem = "--canvas: " + (w < 1 || h < 1 ? std::string("less than a pixel") : limit);
+    tooLarge = w >= 1 && h >= 1 && !ImageWithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h), limit);
+    if (w < 1 || h < 1 || tooLarge) {
+        problem = "--canvas: " + (tooLarge ? limit : std::string("less than a pixel"));
         return false;
     }
     width = static_cast<int32_t>(w);
