@@ -195,6 +195,39 @@ TEST(CommandFaults, ImagesAboveTheLimitsAreRefusedBeforeAllocating) {
     EXPECT_NE(huge.err.find("each from 1 to 1000000"), std::string::npos) << huge.err;
 }
 
+// Messages that say what is wrong: the module size where no box or canvas
+// was given, the box or the canvas by its own name and size, and a second
+// output as a usage error rather than silently the last.
+TEST(CommandFaults, RefusalsNameWhatDoesNotFit) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* says;
+        const char* notSays;
+    };
+    const Case cases[] = {
+        {{"write", "-m", "100000", "HELLO", dir / "m.png"}, 5,
+         "module size of 30000 pixels makes the symbol too large: version A would need a canvas of 660000 x 600000",
+         "box"},
+        {{"write", "--canvas", "300x300", "--box", "10,10,50,50", "HELLO", dir / "b.png"}, 5,
+         "across its box: version A is 110 x 100 pixels, the box 50 x 50 pixels", "canvas"},
+        {{"write", "--canvas", "100x100", "HELLO", dir / "c.png"}, 5,
+         "across the canvas: version A is 110 x 100 pixels, the canvas 100 x 100 pixels", "box"},
+        {{"write", "-o", dir / "a.png", "-o", dir / "b.png", "HELLO"}, 2, "--output given twice", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunCommand(c.args);
+        EXPECT_EQ(r.exit, c.exit) << r.err;
+        EXPECT_TRUE(IsOneErrorLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        if (c.notSays) {
+            EXPECT_EQ(r.err.find(c.notSays), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
 // A write to standard output that fails, as on a full device, is an error
 // with its reason, for every command that prints: its size, its help and
 // version, a symbol written to "-", a message read back.

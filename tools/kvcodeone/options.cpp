@@ -192,6 +192,7 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
         case Id::kProgram: s.flags |= KV_PROGRAM; break;
         case Id::kBytesOnly: s.flags |= KV_BYTES_ONLY; break;
         case Id::kOutput:
+            if (s.hasOutput) return problem = "--output given twice: give one output file", false;
             s.hasOutput = true;
             s.output = v;
             if (v.empty()) return problem = "--output needs a file name (- for standard output)", false;

@@ -244,13 +244,30 @@ std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uin
                    VersionLetter(s.version) + " holds " + std::to_string(VersionTable[s.version].dataCapacity);
         }
     } else if (status == KV_ERR_FITX || status == KV_ERR_FITY) {
+        const char* across = status == KV_ERR_FITX ? "across" : "down";
         int32_t w = 0, h = 0, v = 0;
-        const bool measured = MeasureSymbol(s, message, w, h, v) == KV_OK;
-        what = status == KV_ERR_FITX ? "the symbol does not fit across its box" : "the symbol does not fit down its box";
-        if (measured)
-            what += ": version " + std::string(1, VersionLetter(v)) + " is " + std::to_string(w) + " x " +
-                    std::to_string(h) + " pixels, the canvas " + std::to_string(canvasWidth) + " x " +
-                    std::to_string(canvasHeight);
+        if (s.hasBox || s.hasCanvas) {
+            const bool measured = MeasureSymbol(s, message, w, h, v) == KV_OK;
+            what = std::string("the symbol does not fit ") + across + (s.hasBox ? " its box" : " the canvas");
+            const char* unit = s.units == KV_UNITS_MM ? " mm" : s.units == KV_UNITS_INCH100 ? " in100" : " pixels";
+            if (measured)
+                what += ": version " + std::string(1, VersionLetter(v)) + " is " + std::to_string(w) + " x " +
+                        std::to_string(h) + " pixels, " +
+                        (s.hasBox ? "the box " + std::to_string(s.boxWidth) + " x " + std::to_string(s.boxHeight) + unit
+                                  : "the canvas " + std::to_string(canvasWidth) + " x " +
+                                        std::to_string(canvasHeight) + " pixels");
+        } else {
+            // No box and no canvas: the module size alone makes the symbol
+            // larger than a surface can be. Its modules, from 5-pixel ones.
+            Settings small = s;
+            small.moduleSize = 0;
+            const int32_t module = ModulePixels(s);
+            what = "the module size of " + std::to_string(module) + " pixels makes the symbol too large";
+            if (MeasureSymbol(small, message, w, h, v) == KV_OK)
+                what += ": version " + std::string(1, VersionLetter(v)) + " would need a canvas of " +
+                        std::to_string(int64_t{w} / 5 * module) + " x " + std::to_string(int64_t{h} / 5 * module) +
+                        " pixels";
+        }
     } else if (status == KV_ERR_APPEND) {
         what += ": " + std::to_string(s.append & 0xFF) + "/" + std::to_string((s.append >> 8) & 0xFF) +
                 " (totals 1 to 128; positions up to 16 for totals to 16)";
