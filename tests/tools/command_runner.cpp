@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -72,7 +73,7 @@ bool FileExists(const std::string& path) {
 }
 
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& input, uint64_t fileSizeLimit,
-                         const std::string& directory, const std::string& standardOutput) {
+                         const std::string& directory, const std::string& standardOutput, bool asOrdinaryUser) {
     // Standard streams through files: no pipe can fill up and stall either side.
     TempDir io;
     const std::string in = io / "in", out = io / "out", err = io / "err";
@@ -94,6 +95,9 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
         ::dup2(fdOut, 1);
         ::dup2(fdErr, 2);
         if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
+        if (asOrdinaryUser && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                                                   ::setuid(65534) != 0))
+            ::_exit(126);
         if (fileSizeLimit > 0) {
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -17,10 +17,12 @@ struct CommandResult {
 // Runs the command with args; input becomes its standard input. A
 // fileSizeLimit above 0 caps the bytes any file it writes may hold. A
 // standardOutput path (a device such as /dev/full) takes its standard
-// output instead of the result's out.
+// output instead of the result's out. With asOrdinaryUser, a run as root
+// runs as the unprivileged user 65534 instead (exit 127 where that user
+// cannot start the command).
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& input = "",
                          uint64_t fileSizeLimit = 0, const std::string& directory = "",
-                         const std::string& standardOutput = "");
+                         const std::string& standardOutput = "", bool asOrdinaryUser = false);
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempDir {

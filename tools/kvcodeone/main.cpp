@@ -111,8 +111,9 @@ int Write(Settings& s) {
     std::string output;
     if (int e = SplitOperands(s, true, argument, output)) return e;
     Format format = s.format;
-    const Format named = output == "-" ? Format::kNone : FormatOfName(output);
-    if (format == Format::kNone) format = output == "-" ? Format::kPng : named;
+    const bool standardOutput = output == "-" || output == "/dev/stdout";
+    const Format named = standardOutput ? Format::kNone : FormatOfName(output);
+    if (format == Format::kNone) format = standardOutput ? Format::kPng : named;
     if (format == Format::kNone)
         return Usage("write", "cannot tell the format of '" + output + "': use .png, .bmp, .svg, .txt or .raw, or -t");
     if (named != Format::kNone && named != format)

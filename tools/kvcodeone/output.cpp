@@ -1,11 +1,14 @@
-// Files in and out. Output goes to a temporary file beside the target that
-// is renamed into place only when every byte was written and the file
-// closed, so a failure (disk full, file-size limit, a signal) never leaves a
-// partial file under the target's name.
+// Files in and out. Output to a plain file goes to a temporary file beside
+// it that is renamed into place only when every byte was written and the
+// file closed, so a failure (disk full, file-size limit, a signal) never
+// leaves a partial file under its name. Anything else (a device, a FIFO, a
+// file with other hard links, standard output) is written in place, the
+// whole image being ready first.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -44,19 +47,76 @@ void RemoveTemporary(int signal) {
     std::raise(signal);
 }
 
+// The file a name stands for where it does not exist yet: symbolic links
+// followed to their target (a loop is left to open to report).
+std::string Target(const std::string& path) {
+    std::string p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link;
+        if (::lstat(p.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return p;
+        char target[4096];
+        const ssize_t n = ::readlink(p.c_str(), target, sizeof target - 1);
+        if (n < 0) return p;
+        target[n] = 0;
+        p = target[0] == '/' ? std::string(target) : Folder(p) + "/" + target;
+    }
+    return p;
+}
+
+int WriteStandardOutput(const std::vector<uint8_t>& bytes) {
+    if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()))
+        return Fail(kExitOutput, "standard output: " + std::string(std::strerror(errno)));
+    return kExitOk;
+}
+
+// Devices, FIFOs, sockets and files with other hard links: opened and
+// written as they are, as any program writing to them would.
+int WriteInPlace(const std::string& path, bool truncate, const std::vector<uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0));
+    if (fd < 0) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(errno));
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
+    return kExitOk;
+}
+
+int WriteReplacing(const std::string& path, const struct stat* existing, const std::vector<uint8_t>& bytes);
+
 }  // namespace
 
-int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
+int WriteOutput(const std::string& name, const std::vector<uint8_t>& bytes) {
     // A file-size limit then fails the write (EFBIG) instead of killing us.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (path == "-") {
-        if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()))
-            return Fail(kExitOutput, "standard output: " + std::string(std::strerror(errno)));
-        return kExitOk;
-    }
+    if (name == "-") return WriteStandardOutput(bytes);
     struct stat existing;
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) return Fail(kExitOutput, path + ": cannot write: Is a directory");
+    if (::stat(name.c_str(), &existing) != 0) {
+        if (errno != ENOENT) return Fail(kExitOutput, name + ": cannot write: " + std::strerror(errno));
+        return WriteReplacing(Target(name), nullptr, bytes);  // a new file, where a link may point
+    }
+    struct stat out;
+    if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == existing.st_dev && out.st_ino == existing.st_ino)
+        return WriteStandardOutput(bytes);  // -o /dev/stdout, or the file standard output is
+    if (S_ISDIR(existing.st_mode)) return Fail(kExitOutput, name + ": cannot write: Is a directory");
+    if (!S_ISREG(existing.st_mode) || existing.st_nlink > 1) return WriteInPlace(name, S_ISREG(existing.st_mode), bytes);
+    char resolved[PATH_MAX];
+    if (::realpath(name.c_str(), resolved) == nullptr)
+        return Fail(kExitOutput, name + ": cannot write: " + std::strerror(errno));
+    // Renaming needs only the folder's permission; the file's own is what
+    // open would have asked for.
+    if (::faccessat(AT_FDCWD, resolved, W_OK, AT_EACCESS) != 0)
+        return Fail(kExitOutput, name + ": cannot write: " + std::strerror(errno));
+    return WriteReplacing(resolved, &existing, bytes);
+}
+
+namespace {
+
+// A plain file (existing, or nullptr for a new one) through a temporary file
+// beside it, renamed into place, with the mode of the file it replaces.
+int WriteReplacing(const std::string& path, const struct stat* existing, const std::vector<uint8_t>& bytes) {
     const std::string pattern = Folder(path) + "/.kvcodeone-XXXXXX";
     if (pattern.size() >= sizeof gTemporary)
         return Fail(kExitOutput, path + ": cannot write: File name too long");
@@ -72,7 +132,7 @@ int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
     // replaces, or the one a new file gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const mode_t mode = exists && S_ISREG(existing.st_mode) ? existing.st_mode & 07777 : 0666 & ~mask;
+    const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666 & ~mask;
     bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size());
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
@@ -88,6 +148,8 @@ int WriteOutput(const std::string& path, const std::vector<uint8_t>& bytes) {
     if (!ok) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
     return kExitOk;
 }
+
+}  // namespace
 
 int ReadInput(const std::string& path, uint64_t limit, const char* tooLong, int tooLongExit,
               std::vector<uint8_t>& bytes) {
