@@ -10,7 +10,7 @@ namespace kvcodeone::cli {
     "  2  usage error: unknown or bad option, option without effect, bad escape\n"              \
     "  3  an input file cannot be read, is no image, is too large, or holds no symbol\n"        \
     "  4  the message is too long for the version asked for (or for any version)\n"             \
-    "  5  the symbol does not fit the canvas or its placement box\n"                            \
+    "  5  the symbol does not fit the canvas or its placement box, or the image is too large\n"  \
     "  6  the output cannot be written (nothing is left behind under its name)\n"
 
 inline constexpr char kMainHelp[] =
