@@ -149,7 +149,7 @@ void BuildCodewordMapAvx2(uint8_t* cells, const CodewordMap& m) {
     const uint8_t* const nibble = m.nibble;
     // Each row's codewords found once; rows without any are the fixed
     // patterns' own.
-    const uint8_t* words[kCodewordMapRows];
+    const uint8_t* words[kMapRows];
     for (int32_t r = 0; r < m.rows; ++r) {
         const int32_t first = m.first[r];
         words[r] = first < 0                     ? nullptr

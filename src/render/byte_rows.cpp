@@ -61,18 +61,14 @@ struct GroupedRow {
 
 GroupedRow GroupedRowOf(const ByteRows& b, int32_t columns, const GroupPatterns* table, const PixelPattern* patterns,
                         simd::Level level) {
-    int32_t storeBytes = 16;
-    GroupComposer compose = nullptr;
+    const bool avx2 = level >= simd::Level::kAvx2;
+    const int32_t storeBytes = avx2 ? 32 : 16;
     const int32_t groupBytes = static_cast<int32_t>(4 * b.moduleBytes);
-#if defined(KVCODEONE_HAVE_AVX2)
-    if (level >= simd::Level::kAvx2) {
-        storeBytes = 32;
-        compose = GroupComposerAvx2((groupBytes + storeBytes - 1) / storeBytes);
-    }
-#endif
-    static_cast<void>(level);
     const int32_t groupStores = (groupBytes + storeBytes - 1) / storeBytes;
-    if (compose == nullptr) compose = GroupComposerOf<16, Copy16>(groupStores);
+    GroupComposer compose = GroupComposerOf<16, Copy16>(groupStores);
+#if defined(KVCODEONE_HAVE_AVX2)
+    if (avx2) compose = GroupComposerAvx2(groupStores);
+#endif
     const int64_t wideGroups =
         b.rowBytes >= storeBytes * groupStores ? (b.rowBytes - storeBytes * groupStores) / groupBytes + 1 : 0;
     return {compose, table, patterns, b.moduleBytes, columns, static_cast<int32_t>(wideGroups)};

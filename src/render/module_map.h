@@ -58,8 +58,6 @@ struct CellParts {
     alignas(32) uint8_t mask[2][kCellParts][32] = {};
 };
 
-constexpr int32_t kCodewordMapRows = kMapRows;
-
 // A version's map of cells as the AVX2 builder builds it: rows of `columns`
 // cells one after the other, each from its row of the fixed patterns
 // (fixed, laid out alike) and, unless its first codeword is -1, from the

@@ -87,14 +87,16 @@ int CheckWriteCombination(const Settings& s, Format format, int bpp) {
 
 // An image the command would hold in memory, above the limits that read
 // applies to the images it takes: refused before anything is allocated.
-int CheckImageSize(const char* command, int64_t width, int64_t height, int bpp) {
-    const char* hint = " (a smaller --module or --scale, or a lower --dpi, makes a smaller image)";
+// The image is the canvas asked for, or otherwise the symbol's size.
+int CheckImageSize(const char* command, bool canvas, int64_t width, int64_t height, int bpp) {
+    const std::string subject = std::string(command) + (canvas ? ": --canvas: " : ": ");
+    const char* hint = canvas ? "" : " (a smaller --module or --scale, or a lower --dpi, makes a smaller image)";
     std::string problem;
     if (!ImageWithinLimits(static_cast<uint64_t>(width), static_cast<uint64_t>(height), problem))
-        return Fail(kExitNoRoom, std::string(command) + ": " + problem + hint);
+        return Fail(kExitNoRoom, subject + problem + hint);
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * static_cast<uint64_t>(bpp) + 31) / 32 * 4;
     if (rowBytes * static_cast<uint64_t>(height) > kMaxImageFileBytes)
-        return Fail(kExitNoRoom, std::string(command) + ": image of " + std::to_string(width) + " x " +
+        return Fail(kExitNoRoom, subject + "image of " + std::to_string(width) + " x " +
                                      std::to_string(height) + " pixels at " + std::to_string(bpp) +
                                      " bits is larger than the limit of " + std::to_string(kMaxImageFileBytes) +
                                      " bytes of pixels" + hint);
@@ -141,16 +143,19 @@ int Write(Settings& s) {
         return WriteOutput(output, bytes);
     }
 
+    int64_t imageWidth = 0, imageHeight = 0;
     if (s.hasCanvas) {
         std::string problem;
-        bool tooLarge = false;
-        if (!CanvasPixels(s, width, height, problem, tooLarge))
-            return tooLarge ? Fail(kExitNoRoom, "write: " + problem) : Usage("write", problem);
+        if (!CanvasPixels(s, imageWidth, imageHeight, problem)) return Usage("write", problem);
     } else {
         const LONG status = MeasureSymbol(s, message, width, height, version);
         if (status != KV_OK) return Refused(status, s, message, 0, 0);
+        imageWidth = width;
+        imageHeight = height;
     }
-    if (int e = CheckImageSize("write", width, height, bpp)) return e;
+    if (int e = CheckImageSize("write", s.hasCanvas, imageWidth, imageHeight, bpp)) return e;
+    width = static_cast<int32_t>(imageWidth);  // within the limits
+    height = static_cast<int32_t>(imageHeight);
     const ColourForm form = format == Format::kRaw ? ColourForm::kLibrary
                             : bpp == 32 ? (format == Format::kPng ? ColourForm::kRgba : ColourForm::kBgrx)
                             : bpp == 16 ? ColourForm::kRgb555
@@ -206,7 +211,7 @@ int Size(Settings& s) {
     if (status != KV_OK) return Refused(status, s, message, 0, 0);
     // What write refuses, size refuses: an image too large to hold, and
     // (painted at 1 bit, in memory) whatever the library refuses.
-    if (int e = CheckImageSize("size", width, height, 1)) return e;
+    if (int e = CheckImageSize("size", false, width, height, 1)) return e;
     Painted painted;
     status = PaintSurface(s, message, width, height, 1, 1, ColourForm::kLibrary, painted);
     if (status != KV_OK) return Refused(status, s, message, width, height);

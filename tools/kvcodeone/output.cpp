@@ -63,6 +63,13 @@ std::string Target(const std::string& path) {
     return p;
 }
 
+// Writes bytes to fd and closes it: 0, or the errno of what failed first.
+int WriteAndClose(int fd, const std::vector<uint8_t>& bytes) {
+    int error = WriteAll(fd, bytes.data(), bytes.size()) ? 0 : errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
 int WriteStandardOutput(const std::vector<uint8_t>& bytes) {
     if (!WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()))
         return Fail(kExitOutput, "standard output: " + std::string(std::strerror(errno)));
@@ -74,17 +81,41 @@ int WriteStandardOutput(const std::vector<uint8_t>& bytes) {
 int WriteInPlace(const std::string& path, bool truncate, const std::vector<uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | (truncate ? O_TRUNC : 0));
     if (fd < 0) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(errno));
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
+    if (const int error = WriteAndClose(fd, bytes))
+        return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
     return kExitOk;
 }
 
-int WriteReplacing(const std::string& path, const struct stat* existing, const std::vector<uint8_t>& bytes);
+// A plain file (existing, or nullptr for a new one) through a temporary file
+// beside it, renamed into place, with the mode of the file it replaces.
+int WriteReplacing(const std::string& path, const struct stat* existing, const std::vector<uint8_t>& bytes) {
+    const std::string pattern = Folder(path) + "/.kvcodeone-XXXXXX";
+    if (pattern.size() >= sizeof gTemporary)
+        return Fail(kExitOutput, path + ": cannot write: File name too long");
+    std::memcpy(gTemporary, pattern.c_str(), pattern.size() + 1);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, RemoveTemporary);
+    const int fd = ::mkstemp(gTemporary);
+    if (fd < 0) {
+        const std::string cause = std::strerror(errno);
+        gTemporary[0] = 0;
+        return Fail(kExitOutput, path + ": cannot write: " + cause);
+    }
+    // mkstemp makes the file private; give it the mode of the file it
+    // replaces, or the one a new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666 & ~mask;
+    int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    if (error == 0)
+        error = WriteAndClose(fd, bytes);
+    else
+        ::close(fd);
+    if (error == 0 && ::rename(gTemporary, path.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(gTemporary);
+    gTemporary[0] = 0;
+    if (error != 0) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
+    return kExitOk;
+}
 
 }  // namespace
 
@@ -111,45 +142,6 @@ int WriteOutput(const std::string& name, const std::vector<uint8_t>& bytes) {
         return Fail(kExitOutput, name + ": cannot write: " + std::strerror(errno));
     return WriteReplacing(resolved, &existing, bytes);
 }
-
-namespace {
-
-// A plain file (existing, or nullptr for a new one) through a temporary file
-// beside it, renamed into place, with the mode of the file it replaces.
-int WriteReplacing(const std::string& path, const struct stat* existing, const std::vector<uint8_t>& bytes) {
-    const std::string pattern = Folder(path) + "/.kvcodeone-XXXXXX";
-    if (pattern.size() >= sizeof gTemporary)
-        return Fail(kExitOutput, path + ": cannot write: File name too long");
-    std::memcpy(gTemporary, pattern.c_str(), pattern.size() + 1);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, RemoveTemporary);
-    const int fd = ::mkstemp(gTemporary);
-    if (fd < 0) {
-        const std::string cause = std::strerror(errno);
-        gTemporary[0] = 0;
-        return Fail(kExitOutput, path + ": cannot write: " + cause);
-    }
-    // mkstemp makes the file private; give it the mode of the file it
-    // replaces, or the one a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : 0666 & ~mask;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes.data(), bytes.size());
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(gTemporary, path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) ::unlink(gTemporary);
-    gTemporary[0] = 0;
-    if (!ok) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
-    return kExitOk;
-}
-
-}  // namespace
 
 int ReadInput(const std::string& path, uint64_t limit, const char* tooLong, int tooLongExit,
               std::vector<uint8_t>& bytes) {

@@ -110,7 +110,7 @@ LONG MeasureSymbol(const Settings& s, const std::vector<uint8_t>& message, int32
     return KV_OK;
 }
 
-bool CanvasPixels(const Settings& s, int32_t& width, int32_t& height, std::string& problem, bool& tooLarge) {
+bool CanvasPixels(const Settings& s, int64_t& width, int64_t& height, std::string& problem) {
     const LONG dpiY = s.dpiY ? s.dpiY : s.dpiX;
     int64_t w = s.canvasWidth, h = s.canvasHeight;
     if (s.units == KV_UNITS_INCH100) {
@@ -120,14 +120,12 @@ bool CanvasPixels(const Settings& s, int32_t& width, int32_t& height, std::strin
         w = ScaleRounded(w, int64_t{s.dpiX} * 10, 254);
         h = ScaleRounded(h, int64_t{dpiY} * 10, 254);
     }
-    std::string limit;
-    tooLarge = w >= 1 && h >= 1 && !ImageWithinLimits(static_cast<uint64_t>(w), static_cast<uint64_t>(h), limit);
-    if (w < 1 || h < 1 || tooLarge) {
-        problem = "--canvas: " + (tooLarge ? limit : std::string("less than a pixel"));
+    if (w < 1 || h < 1) {
+        problem = "--canvas: less than a pixel";
         return false;
     }
-    width = static_cast<int32_t>(w);
-    height = static_cast<int32_t>(h);
+    width = w;
+    height = h;
     return true;
 }
 

@@ -37,8 +37,8 @@ LONG MeasureSymbol(const Settings& settings, const std::vector<uint8_t>& message
                    int32_t& height, int32_t& version);
 
 // Canvas size in pixels from the settings' units; false with the problem
-// where it is less than a pixel or (tooLarge) above the image limits.
-bool CanvasPixels(const Settings& settings, int32_t& width, int32_t& height, std::string& problem, bool& tooLarge);
+// where it is less than a pixel (the image limits are the caller's).
+bool CanvasPixels(const Settings& settings, int64_t& width, int64_t& height, std::string& problem);
 
 // Paints with KvCodeOneWrite into a new surface of width x height at bpp.
 // Outside the symbol the surface gets the light pixel value (transparent
