@@ -72,8 +72,8 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-CommandResult RunCommand(const std::vector<std::string>& args, const std::string& input, uint64_t fileSizeLimit,
-                         const std::string& directory, const std::string& standardOutput, bool asOrdinaryUser) {
+CommandResult RunCommand(const std::vector<std::string>& args, const std::string& input, const RunSettings& settings) {
+    const std::string& standardOutput = settings.standardOutput;
     // Standard streams through files: no pipe can fill up and stall either side.
     TempDir io;
     const std::string in = io / "in", out = io / "out", err = io / "err";
@@ -94,13 +94,16 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
         ::dup2(fdIn, 0);
         ::dup2(fdOut, 1);
         ::dup2(fdErr, 2);
-        if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-        if (asOrdinaryUser && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+        if (settings.asOrdinaryUser && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
                                                    ::setuid(65534) != 0))
             ::_exit(126);
-        if (fileSizeLimit > 0) {
-            const rlimit limit{fileSizeLimit, fileSizeLimit};
+        if (settings.fileSizeLimit > 0) {
+            const rlimit limit{settings.fileSizeLimit, settings.fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (settings.addressSpaceLimit > 0) {
+            const rlimit limit{settings.addressSpaceLimit, settings.addressSpaceLimit};
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);

@@ -14,15 +14,20 @@ struct CommandResult {
     std::string err;     // standard error
 };
 
-// Runs the command with args; input becomes its standard input. A
-// fileSizeLimit above 0 caps the bytes any file it writes may hold. A
-// standardOutput path (a device such as /dev/full) takes its standard
-// output instead of the result's out. With asOrdinaryUser, a run as root
-// runs as the unprivileged user 65534 instead (exit 127 where that user
-// cannot start the command).
+// How a run differs from a plain one: each field left at its default
+// changes nothing.
+struct RunSettings {
+    uint64_t fileSizeLimit = 0;      // above 0: the bytes any file it writes may hold
+    uint64_t addressSpaceLimit = 0;  // above 0: the bytes of address space it may map
+    std::string standardOutput{};    // a path (a device such as /dev/full) that takes its standard output
+    bool asOrdinaryUser = false;     // as root: run as the unprivileged user 65534 (exit 127
+                                     // where that user cannot start the command)
+};
+
+// Runs the command with args; input becomes its standard input. Its
+// standard output comes back in out unless settings send it elsewhere.
 CommandResult RunCommand(const std::vector<std::string>& args, const std::string& input = "",
-                         uint64_t fileSizeLimit = 0, const std::string& directory = "",
-                         const std::string& standardOutput = "", bool asOrdinaryUser = false);
+                         const RunSettings& settings = {});
 
 // A fresh folder, removed with everything in it when the object goes.
 class TempDir {

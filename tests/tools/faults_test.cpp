@@ -106,7 +106,7 @@ TEST(CommandFaults, FailedWriteLeavesNoFileBehind) {
     const std::string message(1000, 'x');
     // A file-size limit smaller than the image: the write fails part-way.
     for (const char* name : {"big.png", "big.bmp", "big.svg"}) {
-        const auto r = RunCommand({"write", "-s", "H", message, dir / name}, "", 512);
+        const auto r = RunCommand({"write", "-s", "H", message, dir / name}, "", {.fileSizeLimit = 512});
         EXPECT_EQ(r.exit, 6) << name << ": " << r.err;
         EXPECT_TRUE(IsOneErrorLine(r.err));
         EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
@@ -115,7 +115,7 @@ TEST(CommandFaults, FailedWriteLeavesNoFileBehind) {
 
     // An existing file is kept as it was.
     WriteFileBytes(dir / "keep.png", "old");
-    EXPECT_EQ(RunCommand({"write", "-s", "H", message, dir / "keep.png"}, "", 512).exit, 6);
+    EXPECT_EQ(RunCommand({"write", "-s", "H", message, dir / "keep.png"}, "", {.fileSizeLimit = 512}).exit, 6);
     EXPECT_EQ(ReadFileBytes(dir / "keep.png"), "old");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.png"});
     // A write that succeeds replaces it, keeping its mode.
@@ -179,7 +179,7 @@ TEST(CommandFaults, ImagesAboveTheLimitsAreRefusedBeforeAllocating) {
         {{"write", "--canvas", "20000x100", "HELLO", dir / "wide.png"}, "20000 x 100"},
     };
     for (const Case& c : cases) {
-        const auto r = RunCommand(c.args, "", 1 << 20);
+        const auto r = RunCommand(c.args, "", {.fileSizeLimit = 1 << 20});
         EXPECT_EQ(r.exit, 5) << c.size << ": " << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_TRUE(IsOneErrorLine(r.err)) << r.err;
@@ -193,6 +193,26 @@ TEST(CommandFaults, ImagesAboveTheLimitsAreRefusedBeforeAllocating) {
     const auto huge = RunCommand({"write", "--canvas", "2147483647x1", "HELLO", dir / "c.png"});
     EXPECT_EQ(huge.exit, 2);
     EXPECT_NE(huge.err.find("each from 1 to 1000000"), std::string::npos) << huge.err;
+}
+
+// An image within the limits that the machine cannot hold anyway (here a
+// 6900 x 7600 symbol under a 150 MB address space) is one line and exit 1,
+// never an abort, and leaves no file. Not under AddressSanitizer, which
+// cannot start in so small an address space.
+TEST(CommandFaults, ImageTheMemoryCannotHoldIsAnErrorNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
+#endif
+    TempDir dir;
+    for (const char* name : {"big.bmp", "big.png"}) {
+        const auto r = RunCommand({"write", "--scale", "50", "-s", "H", "HELLO", dir / name}, "",
+                                  {.addressSpaceLimit = 150u << 20});
+        EXPECT_EQ(r.exit, 1) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "kvcodeone: out of memory\n");
+    }
+    EXPECT_TRUE(dir.Entries().empty());
+    // The same symbol is within the limits: without the cap it is only a size.
+    EXPECT_EQ(RunCommand({"size", "--scale", "50", "-s", "H", "HELLO"}).out, "6900 7600 px H\n");
 }
 
 // Messages that say what is wrong: the module size where no box or canvas
@@ -241,7 +261,7 @@ TEST(CommandFaults, FailedWritesToStandardOutputAreErrors) {
         {"size", "HELLO"}, {"--help"}, {"--version"}, {"write", "HELLO", "-"}, {"read", dir / "hello.png"},
     };
     for (const auto& args : commands) {
-        const auto r = RunCommand(args, "", 0, "", "/dev/full");
+        const auto r = RunCommand(args, "", {.standardOutput = "/dev/full"});
         EXPECT_EQ(r.exit, 6) << args[0] << ": " << r.err;
         EXPECT_TRUE(IsOneErrorLine(r.err)) << args[0] << ": " << r.err;
         EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << args[0] << ": " << r.err;

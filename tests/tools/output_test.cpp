@@ -111,9 +111,9 @@ TEST(CommandOutput, ReadOnlyFileOfAnOrdinaryUserIsRefused) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the folder writable by anyone, the file by nobody
     WriteFileBytes(dir / "kept.png", "kept");
     ASSERT_EQ(::chmod((dir / "kept.png").c_str(), 0444), 0);
-    if (RunCommand({"--version"}, "", 0, "", "", true).exit != 0)
+    if (RunCommand({"--version"}, "", {.asOrdinaryUser = true}).exit != 0)
         GTEST_SKIP() << "the command cannot run as an ordinary user here";
-    const auto r = RunCommand({"write", "HELLO", dir / "kept.png"}, "", 0, "", "", true);
+    const auto r = RunCommand({"write", "HELLO", dir / "kept.png"}, "", {.asOrdinaryUser = true});
     EXPECT_EQ(r.exit, 6) << r.err;
     EXPECT_NE(r.err.find("Permission denied"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFileBytes(dir / "kept.png"), "kept");
