@@ -5,7 +5,8 @@ it looks for in this order:
 
 1. the path in the environment variable ``KVCODEONE_LIBRARY``;
 2. beside this file (``libkvcodeone.so``, ``kvcodeone.dll``, ``libkvcodeone.dylib``);
-3. on the system's library path.
+3. where ``cmake --install`` put it, found from where it put this file;
+4. on the system's library path, by its name ``libkvcodeone.so.2``.
 
     >>> import kvcodeone
     >>> symbol = kvcodeone.write(b"HELLO", module=20, dpi=300, bpp=24)
@@ -21,7 +22,9 @@ once; ctypes releases the interpreter lock while the library paints.
 
 import ctypes
 import ctypes.util
+import operator
 import os
+import re
 import sys
 
 __all__ = [
@@ -153,8 +156,13 @@ def _library_names():
     if sys.platform == "win32":
         return ["kvcodeone.dll"]
     if sys.platform == "darwin":
-        return ["libkvcodeone.dylib", "libkvcodeone.2.dylib"]
-    return ["libkvcodeone.so", "libkvcodeone.so.2"]
+        return ["libkvcodeone.2.dylib", "libkvcodeone.dylib"]
+    return ["libkvcodeone.so.2", "libkvcodeone.so"]
+
+
+# cmake --install writes here the installed library's path relative to this
+# file's folder, so that the installed tree works wherever it is moved.
+_INSTALLED_LIBRARY = None
 
 
 def _declare(lib):
@@ -183,8 +191,10 @@ def load_library(path=None):
     if path is not None:
         return _declare(loader(path))
     here = os.path.dirname(os.path.abspath(__file__))
-    for name in _library_names():
-        candidate = os.path.join(here, name)
+    candidates = [os.path.join(here, name) for name in _library_names()]
+    if _INSTALLED_LIBRARY:
+        candidates.append(os.path.normpath(os.path.join(here, _INSTALLED_LIBRARY)))
+    for candidate in candidates:
         if os.path.exists(candidate):
             return _declare(loader(candidate))
     tried = []
@@ -232,6 +242,20 @@ _ALIGN = {"left": 0, "right": KV_ALIGN_RIGHT, "center": KV_ALIGN_HCENTER | KV_AL
           "vcenter": KV_ALIGN_VCENTER}
 
 
+_INT32 = (-(1 << 31), (1 << 31) - 1)
+
+
+def _integer(name, value, low=_INT32[0], high=_INT32[1]):
+    """value as an int the C record can hold, or an error that names the argument."""
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError("%s must be an integer, not %s" % (name, type(value).__name__)) from None
+    if not low <= number <= high:
+        raise OverflowError("%s=%d is out of range: it must be from %d to %d" % (name, number, low, high))
+    return number
+
+
 def _version_number(version):
     if version is None:
         return KV_VERSION_AUTO
@@ -240,7 +264,7 @@ def _version_number(version):
         if len(letter) != 1 or not "A" <= letter <= "H":
             raise ValueError("Code One versions are A to H, not %r" % version)
         return 3 + ord(letter) - ord("A")
-    return int(version)  # 3 to 10, or anything else for the library to refuse
+    return _integer("version", version)  # 3 to 10, or anything else for the library to refuse
 
 
 def _message(data):
@@ -253,11 +277,32 @@ def _message(data):
     return ctypes.create_string_buffer(data, max(len(data), 1)), len(data)
 
 
-def _color(value, bpp):
-    """A colour as the library takes it for a surface of bpp bits per pixel."""
-    if isinstance(value, int):
-        return value & 0xFFFFFFFF  # the library's own 0x00BBGGRR value, as it stands
-    r, g, b = (int(c) & 0xFF for c in value)
+_HEX_COLOUR = re.compile(r"#([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})([0-9A-Fa-f]{2})")
+
+
+def _color(name, value, bpp):
+    """A colour as the library takes it for a surface of bpp bits per pixel: an
+    integer is the library's own 0x00BBGGRR value as it stands; "#rrggbb" and
+    (r, g, b) are made into the value that gives those bytes at bpp."""
+    if isinstance(value, str):
+        match = _HEX_COLOUR.fullmatch(value)
+        if not match:
+            raise ValueError("%s=%r is not a colour: give \"#rrggbb\", (r, g, b) or a 0xBBGGRR integer"
+                             % (name, value))
+        r, g, b = (int(part, 16) for part in match.groups())
+    elif isinstance(value, (tuple, list)):
+        if len(value) != 3:
+            raise ValueError("%s=%r is not a colour: (r, g, b) has three parts" % (name, value))
+        try:
+            r, g, b = (_integer(name, part, 0, 255) for part in value)
+        except OverflowError as error:
+            raise ValueError(str(error)) from None
+    else:
+        try:
+            return _integer(name, value, 0, 0xFFFFFFFF)
+        except TypeError:
+            raise TypeError("%s must be \"#rrggbb\", (r, g, b) or a 0xBBGGRR integer, not %s"
+                            % (name, type(value).__name__)) from None
     if bpp == 16:
         # Stored as the value's low 16 bits: 5-6-5.
         return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)
@@ -274,10 +319,11 @@ def _options(data, version, module, units, left, top, box_width, box_height, ali
     status = _library().KvCodeOneWriteInit(ctypes.byref(options), ctypes.sizeof(options))
     if status != KV_OK:
         raise KvCodeOneError("KvCodeOneWriteInit", status)
-    options.units = _UNITS[units] if isinstance(units, str) else int(units)
-    options.left, options.top = left, top
-    options.width, options.height = box_width, box_height
-    options.flags = flags
+    options.units = _UNITS[units] if isinstance(units, str) else _integer("units", units)
+    options.left, options.top = _integer("left", left), _integer("top", top)
+    options.width = _integer("box_width", box_width)
+    options.height = _integer("box_height", box_height)
+    options.flags = _integer("flags", flags, 0, 0xFFFFFFFF)
     for word in (align or "").replace(",", " ").split():
         options.flags |= _ALIGN[word]
     if program:
@@ -288,19 +334,20 @@ def _options(data, version, module, units, left, top, box_width, box_height, ali
         options.flags |= KV_TRANSPARENT
     if append is not None:
         position, total = append
+        position, total = _integer("append", position), _integer("append", total)
         if not (0 <= position <= 255 and 0 <= total <= 255):
             raise ValueError("append takes (position, total), each 0 to 255")
         options.flags |= KV_APPEND
         options.append = position | (total << 8)
     if fore is not None or back is not None:
         options.flags |= KV_COLORS
-        options.foreColor = _color(fore if fore is not None else (0, 0, 0), bpp)
-        options.backColor = _color(back if back is not None else (255, 255, 255), bpp)
+        options.foreColor = _color("fore", fore if fore is not None else (0, 0, 0), bpp)
+        options.backColor = _color("back", back if back is not None else (255, 255, 255), bpp)
     elif bpp == 32:
         # Opaque black and white rather than the library's black with a zero top byte.
         options.flags |= KV_COLORS
-        options.foreColor, options.backColor = _color((0, 0, 0), 32), _color((255, 255, 255), 32)
-    options.moduleSize = module
+        options.foreColor, options.backColor = _color("fore", (0, 0, 0), 32), _color("back", (255, 255, 255), 32)
+    options.moduleSize = _integer("module", module)
     options.version = _version_number(version)
     options.data = ctypes.cast(buffer, ctypes.c_void_p)
     options.dataLength = length
@@ -317,7 +364,7 @@ def size(data, version=None, module=0, dpi=300, dpi_y=0, units="pixels", **setti
                              False, None, None, 0)
     if settings:
         raise TypeError("size() got unexpected settings: " + ", ".join(sorted(settings)))
-    target = Target(dpiX=dpi, dpiY=dpi_y, recordSize=ctypes.sizeof(Target))
+    target = Target(dpiX=_integer("dpi", dpi), dpiY=_integer("dpi_y", dpi_y), recordSize=ctypes.sizeof(Target))
     status = _library().KvCodeOneWriteGetSize(ctypes.byref(target), ctypes.byref(options))
     del keep
     if status != KV_OK:
@@ -410,7 +457,8 @@ def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None,
     """Paints the message (bytes, or str as UTF-8) and returns its Pixels.
 
     version: None (the smallest that holds the message), "A" to "H", or 3 to 10.
-    module: module width in thousandths of an inch at dpi (modules are at least 5 pixels).
+    module: module width in thousandths of an inch at dpi; modules are at least 5 pixels,
+        so 0 (the default), a negative size or one below 5 pixels at dpi gives 5 pixels.
     bpp: 1, 4, 8, 16, 24 or 32 bits per pixel.
     width, height: the surface in pixels; by default exactly the symbol.
     left, top, box_width, box_height, units: the placement box on the surface (0: up to
@@ -418,21 +466,27 @@ def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None,
         "hcenter", "top", "bottom", "vcenter" and "center".
     append: (position, total) for structured append; program: the reader-programming
         marker; bytes_only: the whole message in Byte mode; flags: more KV_ flags.
-    fore, back: (r, g, b) colours, or the library's 0x00BBGGRR values as they stand;
-        transparent: light areas left as they were (zero bytes).
+    fore, back: "#rrggbb" strings or (r, g, b) tuples, or the library's 0x00BBGGRR
+        integers as they stand; transparent: light areas left as they were (zero bytes).
     bit_order, mono_polarity: see Pixels.
 
-    Raises KvCodeOneError (with .status and .name) when the library refuses."""
-    if bpp not in _FORMATS:
+    Raises KvCodeOneError (with .status and .name) when the library refuses; TypeError
+    for an argument of the wrong kind, OverflowError for a number the library's records
+    cannot hold and ValueError for other values it cannot take, each naming the argument."""
+    if _integer("bpp", bpp) not in _FORMATS:
         raise ValueError("bpp must be one of 1, 4, 8, 16, 24, 32, not %r" % (bpp,))
     if width is None or height is None:
         w, h = size(data, version, module, dpi, dpi_y, "pixels", flags=flags, append=append,
                     program=program, bytes_only=bytes_only)
         width = w if width is None else width
         height = h if height is None else height
+    width, height = _integer("width", width), _integer("height", height)
     if width < 0 or height < 0:
         raise ValueError("width and height must not be negative")
     stride = (width * bpp + 31) // 32 * 4
+    if stride > _INT32[1]:
+        raise OverflowError("width=%d at %d bits per pixel makes rows of %d bytes, more than %d"
+                            % (width, bpp, stride, _INT32[1]))
     pixels = bytearray(stride * height)
     options, keep = _options(data, version, module, units, left, top, box_width, box_height,
                              align, flags, append, program, bytes_only, transparent, fore, back,
@@ -442,8 +496,9 @@ def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None,
     buffer = (ctypes.c_uint8 * len(pixels)).from_buffer(pixels) if pixels else (ctypes.c_uint8 * 1)()
     target = Target(bmWidth=width, bmHeight=height, bmWidthBytes=stride, bmPlanes=1,
                     bmBitsPixel=bpp, bmBits=ctypes.cast(buffer, ctypes.c_void_p),
-                    dpiX=dpi, dpiY=dpi_y, recordSize=ctypes.sizeof(Target),
-                    bitOrder=bit_order, monoPolarity=mono_polarity)
+                    dpiX=_integer("dpi", dpi), dpiY=_integer("dpi_y", dpi_y),
+                    recordSize=ctypes.sizeof(Target), bitOrder=_integer("bit_order", bit_order, 0, 255),
+                    monoPolarity=_integer("mono_polarity", mono_polarity, 0, 255))
     status = _library().KvCodeOneWrite(ctypes.byref(target), ctypes.byref(options))
     del buffer, keep
     if status != KV_OK:

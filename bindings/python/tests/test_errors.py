@@ -59,6 +59,62 @@ def test_bad_arguments(call, error):
         call()
 
 
+@pytest.mark.parametrize("call, error, named", [
+    # Numbers the records cannot hold are refused, not wrapped or dropped.
+    (lambda: kv.write(b"HELLO", module=2**32 + 20), OverflowError, "module"),
+    (lambda: kv.write(b"HELLO", module=2**40), OverflowError, "module"),
+    (lambda: kv.size(b"HELLO", module=-2**31 - 1), OverflowError, "module"),
+    (lambda: kv.write(b"HELLO", dpi=2**31), OverflowError, "dpi"),
+    (lambda: kv.size(b"HELLO", dpi_y=2**33), OverflowError, "dpi_y"),
+    (lambda: kv.write(b"HELLO", width=300, height=300, left=2**31), OverflowError, "left"),
+    (lambda: kv.write(b"HELLO", width=300, height=300, box_height=-2**32), OverflowError, "box_height"),
+    (lambda: kv.write(b"HELLO", version=2**32 + 3), OverflowError, "version"),
+    (lambda: kv.write(b"HELLO", flags=-1), OverflowError, "flags"),
+    (lambda: kv.write(b"HELLO", flags=2**32), OverflowError, "flags"),
+    (lambda: kv.write(b"HELLO", width=2**31, height=1), OverflowError, "width"),
+    (lambda: kv.write(b"HELLO", width=2**29, height=1, bpp=32), OverflowError, "width"),
+    (lambda: kv.write(b"HELLO", bit_order=256), OverflowError, "bit_order"),
+    (lambda: kv.write(b"HELLO", fore=2**32), OverflowError, "fore"),
+    (lambda: kv.write(b"HELLO", back=-1), OverflowError, "back"),
+    # Numbers of the wrong kind.
+    (lambda: kv.write(b"HELLO", module=20.5), TypeError, "module"),
+    (lambda: kv.write(b"HELLO", dpi="300"), TypeError, "dpi"),
+    (lambda: kv.write(b"HELLO", version=3.0), TypeError, "version"),
+    (lambda: kv.write(b"HELLO", append=(1.5, 2)), TypeError, "append"),
+    # Colours are "#rrggbb", (r, g, b) or 0xBBGGRR, and nothing else.
+    (lambda: kv.write(b"HELLO", fore="red"), ValueError, "fore"),
+    (lambda: kv.write(b"HELLO", back="#12345"), ValueError, "back"),
+    (lambda: kv.write(b"HELLO", back="#1234567"), ValueError, "back"),
+    (lambda: kv.write(b"HELLO", fore=(0, 0, 256)), ValueError, "fore"),
+    (lambda: kv.write(b"HELLO", fore=(0, 0)), ValueError, "fore"),
+    (lambda: kv.write(b"HELLO", fore=1.0), TypeError, "fore"),
+    (lambda: kv.write(b"HELLO", back=None, fore=object()), TypeError, "fore"),
+])
+def test_arguments_the_records_cannot_take(call, error, named):
+    with pytest.raises(error) as caught:
+        call()
+    assert named in str(caught.value)
+
+
+def test_colour_forms_agree():
+    # The same colour given three ways paints the same pixels, at every depth
+    # where colours are stored as they are.
+    for bpp in (16, 24, 32):
+        forms = [kv.write(b"HELLO", bpp=bpp, fore=fore, back=(250, 240, 230)).data
+                 for fore in ("#102030", "#102030".upper(), (0x10, 0x20, 0x30))]
+        assert forms[0] == forms[1] == forms[2]
+    as_integer = kv.write(b"HELLO", fore=0x302010, back=0xE6F0FA).data
+    assert as_integer == kv.write(b"HELLO", fore="#102030", back="#faf0e6").data
+
+
+def test_values_the_library_accepts_keep_its_meaning():
+    # A negative module size is the 5-pixel minimum, as 0 is.
+    assert kv.size(b"HELLO", module=-20) == kv.size(b"HELLO", module=0)
+    # dpi 0 is taken in pixels and refused in inches, by the library.
+    with pytest.raises(kv.KvCodeOneError):
+        kv.size(b"HELLO", units="mm", dpi=0)
+
+
 def raw_call(change):
     """Applies change(target, options) to a valid 8-bit call and returns its status."""
     pixels = (ctypes.c_uint8 * (200 * 200))()
