@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <set>
 
 #include "command_support.h"
@@ -297,6 +298,32 @@ TEST(CommandOptions, GnuConventions) {
         EXPECT_TRUE(IsOneErrorLine(r.err));
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The manual page keeps up with the program: every option of every help,
+// every exit status, and the version.
+TEST(CommandOptions, ManualPageCoversEveryOptionAndExitStatus) {
+    const std::string roff = ReadFileBytes(KVCODEONE_MAN_PAGE);
+    ASSERT_FALSE(roff.empty()) << KVCODEONE_MAN_PAGE;
+    std::string page;  // with roff's \- as the plain minus it prints
+    for (size_t i = 0; i < roff.size(); ++i) {
+        if (roff[i] == '\\' && i + 1 < roff.size() && roff[i + 1] == '-') ++i;
+        page += roff[i];
+    }
+    const std::regex longOption("--[a-z][a-z-]*");
+    for (const char* command : {"", "write", "size", "read"}) {
+        const auto help = *command ? RunCommand({command, "--help"}) : RunCommand({"--help"});
+        ASSERT_EQ(help.exit, 0);
+        for (std::sregex_iterator it(help.out.begin(), help.out.end(), longOption), end; it != end; ++it)
+            EXPECT_NE(page.find(it->str()), std::string::npos) << command << ": " << it->str();
+    }
+    const std::string exits = page.substr(page.find(".SH EXIT STATUS"));
+    for (char status = '0'; status <= '6'; ++status)
+        EXPECT_NE(exits.find(std::string(".B ") + status + "\n"), std::string::npos) << status;
+    const auto version = RunCommand({"--version"}).out;
+    const std::string programVersion = version.substr(0, version.find('\n'));  // "kvcodeone 2.24.0"
+    EXPECT_NE(page.find(".TH KVCODEONE 1 "), std::string::npos);
+    EXPECT_NE(page.find(programVersion), std::string::npos) << programVersion;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace kvcodeone::cli {
 #define KVCODEONE_EXIT_HELP                                                                     \
     "Exit status:\n"                                                                            \
     "  0  success\n"                                                                            \
-    "  1  the library refused the request (the message names its status)\n"                     \
+    "  1  the library refused the request (the message names its status), or memory ran out\n"  \
     "  2  usage error: unknown or bad option, option without effect, bad escape\n"              \
     "  3  an input file cannot be read, is no image, is too large, or holds no symbol\n"        \
     "  4  the message is too long for the version asked for (or for any version)\n"             \
