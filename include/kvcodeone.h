@@ -75,6 +75,8 @@ extern "C" {
 #define KV_BYTES_ONLY 0x0100u    /* the whole message in Byte mode */
 #define KV_COLORS 0x0200u        /* foreColor and backColor hold the colours (size > 56) */
 #define KV_TRANSPARENT 0x0400u   /* light areas left unpainted (size > 56, more than 1 bpp) */
+#define KV_GS1 0x0800u           /* a GS1 element string: FNC1 first, each GS byte (0x1D) a separator */
+#define KV_ECI 0x1000u           /* ECI protocol form: \dddddd designates an ECI, \\ is one backslash */
 
 /* version: 0 lets the library choose; 3 to 10 are the versions A to H. */
 #define KV_VERSION_AUTO 0
@@ -97,6 +99,8 @@ extern "C" {
 #define KV_ERR_FITY 45       /* box starts below the surface, or symbol taller than the box */
 #define KV_ERR_TOOLONG 47    /* message needs more data codewords than the version holds */
 #define KV_ERR_APPEND 53     /* structured-append position or total out of range */
+#define KV_ERR_GS1 56        /* KV_GS1: empty, GS first, last or doubled, or with KV_BYTES_ONLY or KV_ECI */
+#define KV_ERR_ECI 57        /* KV_ECI: a backslash followed by neither a backslash nor six digits */
 #define KV_ERR_MEMORY 92     /* no pixel memory, it cannot be locked or allocated, or the
                               * bitsHandle block is smaller than the rows it must hold */
 

@@ -52,6 +52,8 @@ namespace KvCodeOne
                 case Kv.KV_ERR_FITY: return "the symbol does not fit down the box";
                 case Kv.KV_ERR_TOOLONG: return "the message is too long for the version";
                 case Kv.KV_ERR_APPEND: return "structured-append position or total out of range";
+                case Kv.KV_ERR_GS1: return "not a GS1 element string the library can write (empty, a misplaced GS, or with bytes-only or ECI)";
+                case Kv.KV_ERR_ECI: return "a backslash in the ECI message followed by neither a backslash nor six digits";
                 case Kv.KV_ERR_MEMORY: return "no pixel memory, it cannot be locked or allocated, or it is too small";
                 default: return "unknown status";
             }
@@ -124,6 +126,12 @@ namespace KvCodeOne
 
         /// <summary>The whole message in Byte mode.</summary>
         public bool BytesOnly { get; set; }
+
+        /// <summary>The message is a GS1 element string: each GS byte (0x1D) separates two elements.</summary>
+        public bool Gs1 { get; set; }
+
+        /// <summary>The message is in the ECI protocol form: \dddddd designates an ECI, \\ is a backslash.</summary>
+        public bool Eci { get; set; }
 
         /// <summary>Leaves light areas unpainted (more than 1 bit per pixel).</summary>
         public bool Transparent { get; set; }
@@ -390,6 +398,8 @@ namespace KvCodeOne
             options.flags = (uint)s.Align;
             if (s.Program) options.flags |= Kv.KV_PROGRAM;
             if (s.BytesOnly) options.flags |= Kv.KV_BYTES_ONLY;
+            if (s.Gs1) options.flags |= Kv.KV_GS1;
+            if (s.Eci) options.flags |= Kv.KV_ECI;
             if (s.Transparent) options.flags |= Kv.KV_TRANSPARENT;
             if (s.AppendPosition != 0 || s.AppendTotal != 0)
             {

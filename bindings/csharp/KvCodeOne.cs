@@ -79,6 +79,8 @@ namespace KvCodeOne
         public const uint KV_BYTES_ONLY = 0x0100;    // the whole message in Byte mode
         public const uint KV_COLORS = 0x0200;        // foreColor and backColor hold the colours
         public const uint KV_TRANSPARENT = 0x0400;   // light areas left unpainted (more than 1 bpp)
+        public const uint KV_GS1 = 0x0800;           // a GS1 element string: FNC1 first, each GS (0x1D) a separator
+        public const uint KV_ECI = 0x1000;           // ECI protocol form: \dddddd designates an ECI, \\ is one backslash
 
         // version: 0 lets the library choose; 3 to 10 are the versions A to H.
         public const int KV_VERSION_AUTO = 0;
@@ -100,6 +102,8 @@ namespace KvCodeOne
         public const int KV_ERR_FITY = 45;       // box starts below the surface, or symbol taller than the box
         public const int KV_ERR_TOOLONG = 47;    // message needs more data codewords than the version holds
         public const int KV_ERR_APPEND = 53;     // structured-append position or total out of range
+        public const int KV_ERR_GS1 = 56;        // KV_GS1: empty, GS first, last or doubled, or with KV_BYTES_ONLY or KV_ECI
+        public const int KV_ERR_ECI = 57;        // KV_ECI: a backslash followed by neither a backslash nor six digits
         public const int KV_ERR_MEMORY = 92;     // no pixel memory, or it cannot be locked or allocated
     }
 
@@ -122,6 +126,8 @@ namespace KvCodeOne
         KV_ERR_FITY = Kv.KV_ERR_FITY,
         KV_ERR_TOOLONG = Kv.KV_ERR_TOOLONG,
         KV_ERR_APPEND = Kv.KV_ERR_APPEND,
+        KV_ERR_GS1 = Kv.KV_ERR_GS1,
+        KV_ERR_ECI = Kv.KV_ERR_ECI,
         KV_ERR_MEMORY = Kv.KV_ERR_MEMORY,
     }
 

@@ -47,6 +47,8 @@ KV_ALIGN_VCENTER = 0x0080
 KV_BYTES_ONLY = 0x0100
 KV_COLORS = 0x0200
 KV_TRANSPARENT = 0x0400
+KV_GS1 = 0x0800
+KV_ECI = 0x1000
 
 KV_VERSION_AUTO = 0
 
@@ -66,6 +68,8 @@ KV_ERR_FITX = 44
 KV_ERR_FITY = 45
 KV_ERR_TOOLONG = 47
 KV_ERR_APPEND = 53
+KV_ERR_GS1 = 56
+KV_ERR_ECI = 57
 KV_ERR_MEMORY = 92
 
 STATUS_NAMES = {
@@ -90,6 +94,9 @@ _STATUS_TEXT = {
     KV_ERR_FITY: "the symbol does not fit down the box",
     KV_ERR_TOOLONG: "the message is too long for the version",
     KV_ERR_APPEND: "structured-append position or total out of range",
+    KV_ERR_GS1: "not a GS1 element string the library can write (empty, a misplaced GS, "
+                "or with bytes-only or ECI)",
+    KV_ERR_ECI: "a backslash in the ECI message followed by neither a backslash nor six digits",
     KV_ERR_MEMORY: "no pixel memory, it cannot be locked or allocated, or it is too small",
 }
 
@@ -313,7 +320,7 @@ def _color(name, value, bpp):
 
 
 def _options(data, version, module, units, left, top, box_width, box_height, align, flags,
-             append, program, bytes_only, transparent, fore, back, bpp):
+             append, program, bytes_only, transparent, fore, back, bpp, gs1=False, eci=False):
     buffer, length = _message(data)
     options = Options()
     status = _library().KvCodeOneWriteInit(ctypes.byref(options), ctypes.sizeof(options))
@@ -330,6 +337,10 @@ def _options(data, version, module, units, left, top, box_width, box_height, ali
         options.flags |= KV_PROGRAM
     if bytes_only:
         options.flags |= KV_BYTES_ONLY
+    if gs1:
+        options.flags |= KV_GS1
+    if eci:
+        options.flags |= KV_ECI
     if transparent:
         options.flags |= KV_TRANSPARENT
     if append is not None:
@@ -361,7 +372,7 @@ def size(data, version=None, module=0, dpi=300, dpi_y=0, units="pixels", **setti
     options, keep = _options(data, version, module, units, 0, 0, 0, 0, None,
                              settings.pop("flags", 0), settings.pop("append", None),
                              settings.pop("program", False), settings.pop("bytes_only", False),
-                             False, None, None, 0)
+                             False, None, None, 0, settings.pop("gs1", False), settings.pop("eci", False))
     if settings:
         raise TypeError("size() got unexpected settings: " + ", ".join(sorted(settings)))
     target = Target(dpiX=_integer("dpi", dpi), dpiY=_integer("dpi_y", dpi_y), recordSize=ctypes.sizeof(Target))
@@ -453,7 +464,7 @@ _LEVELS4 = (0x00, 0x40, 0x80, 0xFF)
 def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None, height=None,
           left=0, top=0, box_width=0, box_height=0, units="pixels", align=None, flags=0,
           append=None, program=False, bytes_only=False, fore=None, back=None,
-          transparent=False, bit_order=0, mono_polarity=0):
+          transparent=False, bit_order=0, mono_polarity=0, gs1=False, eci=False):
     """Paints the message (bytes, or str as UTF-8) and returns its Pixels.
 
     version: None (the smallest that holds the message), "A" to "H", or 3 to 10.
@@ -465,7 +476,9 @@ def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None,
         its edge), in "pixels", "inch100" or "mm"; align: words among "left", "right",
         "hcenter", "top", "bottom", "vcenter" and "center".
     append: (position, total) for structured append; program: the reader-programming
-        marker; bytes_only: the whole message in Byte mode; flags: more KV_ flags.
+        marker; bytes_only: the whole message in Byte mode; gs1: the message is a GS1
+        element string (b"\\x1d" between elements); eci: the message is in the ECI protocol
+        form (\\dddddd designates an ECI, \\\\ is one backslash); flags: more KV_ flags.
     fore, back: "#rrggbb" strings or (r, g, b) tuples, or the library's 0x00BBGGRR
         integers as they stand; transparent: light areas left as they were (zero bytes).
     bit_order, mono_polarity: see Pixels.
@@ -477,7 +490,7 @@ def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None,
         raise ValueError("bpp must be one of 1, 4, 8, 16, 24, 32, not %r" % (bpp,))
     if width is None or height is None:
         w, h = size(data, version, module, dpi, dpi_y, "pixels", flags=flags, append=append,
-                    program=program, bytes_only=bytes_only)
+                    program=program, bytes_only=bytes_only, gs1=gs1, eci=eci)
         width = w if width is None else width
         height = h if height is None else height
     width, height = _integer("width", width), _integer("height", height)
@@ -490,7 +503,7 @@ def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None,
     pixels = bytearray(stride * height)
     options, keep = _options(data, version, module, units, left, top, box_width, box_height,
                              align, flags, append, program, bytes_only, transparent, fore, back,
-                             bpp)
+                             bpp, gs1, eci)
     # An empty surface still gets memory, one byte that is never painted: the library
     # refuses no width or no rows, but only after it has looked for the pixels.
     buffer = (ctypes.c_uint8 * len(pixels)).from_buffer(pixels) if pixels else (ctypes.c_uint8 * 1)()

@@ -5,6 +5,7 @@
 
 #include "src/api/options.h"
 #include "src/api/scaling.h"
+#include "src/encode/encoder.h"
 
 namespace kvcodeone {
 namespace {
@@ -152,6 +153,9 @@ int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* hostOptions) {
         const int32_t status = CheckAppend(ctx.append);
         if (status != KV_OK) return status;
     }
+
+    const int32_t form = CheckMessageForm(ctx.data, ctx.dataLength, ctx.flags);
+    if (form != KV_OK) return form;
 
     ctx.moduleWidth = ModulePixels(options->moduleSize, ctx.dpiX);
     ctx.moduleHeight = ctx.moduleWidth;

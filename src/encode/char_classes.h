@@ -50,6 +50,8 @@ inline constexpr ByteTable EdiNative = classes_detail::MakeClass([](int b) {
 constexpr uint8_t kNoValue = 0xFF;
 constexpr int32_t kUpperShiftSet = 1;
 constexpr int32_t kUpperShiftValue = 30;
+// FNC1 in C40 and Text: value 27 of the same set.
+constexpr int32_t kFnc1Value = 27;
 
 namespace classes_detail {
 

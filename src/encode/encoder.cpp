@@ -16,7 +16,60 @@ constexpr int32_t ClampCapacity(int32_t capacity) {
     return capacity < 0 ? 0 : capacity > kAutoCapacity ? kAutoCapacity : capacity;
 }
 
+static_assert(kMaxFittingLength == 12 * kAutoCapacity / 5);
+
+constexpr ModeLoops kLibraryLoops{EncodeAfterHeader, EncodeAfterHeaderGs1};
+
+// The header, the ECI flag when asked for, then the message through the
+// loop its flags call for (an ECI message behind the flag's backslash).
+// bounded: refuse first what no encoding could fit.
+int32_t EncodeBehindHeader(const ModeLoops& loops, bool bounded, uint8_t* buffer, const uint8_t* data,
+                           int32_t capacity, int32_t length, uint32_t flags, uint32_t append) {
+    if (length < 0) return -1;
+    capacity = ClampCapacity(capacity);
+    int32_t h = WriteHeaderCodewords(buffer, flags, append);
+    const bool eci = (flags & KV_ECI) != 0 && (flags & KV_GS1) == 0;
+    if (eci) buffer[h++] = kPad;  // the flag: 129 first and followed by data
+    const int64_t text = int64_t{length} + (eci ? 1 : 0);
+    // A message that no choice of modes could fit fails whatever the loop
+    // does; refusing it here keeps every look-ahead scan below 12/5 of the
+    // capacity (3552 bytes) and never reads a byte of a huge message.
+    if (bounded && MessageCannotFit(text, static_cast<int64_t>(capacity) - h)) return -1;
+    if (flags & KV_GS1) return loops.gs1(buffer, data, capacity, length, h);
+    if (!eci) return loops.plain(buffer, data, capacity, length, h);
+    if (text > kMaxFittingLength + 1) return -1;  // only unbounded, and it could not fit
+    uint8_t withFlag[kMaxFittingLength + 1];
+    withFlag[0] = kEscape;
+    std::memcpy(withFlag + 1, data, static_cast<size_t>(length));
+    return loops.plain(buffer, withFlag, capacity, length + 1, h);
+}
+
 }  // namespace
+
+int32_t CheckMessageForm(const uint8_t* data, int32_t length, uint32_t flags) {
+    if (flags & KV_GS1) {
+        if ((flags & (KV_BYTES_ONLY | KV_ECI)) || length <= 0) return KV_ERR_GS1;
+        if (MessageCannotFit(length, kAutoCapacity)) return KV_OK;
+        if (data[0] == kGroupSeparator || data[length - 1] == kGroupSeparator) return KV_ERR_GS1;
+        for (int32_t i = 1; i < length; ++i)
+            if (data[i] == kGroupSeparator && data[i - 1] == kGroupSeparator) return KV_ERR_GS1;
+        return KV_OK;
+    }
+    if (flags & KV_ECI) {
+        if (length < 0 || MessageCannotFit(int64_t{length} + 1, kAutoCapacity)) return KV_OK;
+        for (int32_t i = 0; i < length; ++i) {
+            if (data[i] != kEscape) continue;
+            if (i + 1 < length && data[i + 1] == kEscape) {
+                ++i;
+            } else if (CountDigits(data + i + 1, length - i - 1, 6) == 6) {
+                i += 6;
+            } else {
+                return KV_ERR_ECI;
+            }
+        }
+    }
+    return KV_OK;
+}
 
 int32_t CountDigits(const uint8_t* data, int32_t length, int32_t limit) {
     const int32_t n = length < limit ? length : limit;
@@ -63,37 +116,31 @@ bool MessageCannotFit(int64_t length, int64_t room) { return 5 * length > 12 * r
 
 int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t capacity,
                                  int32_t length, uint32_t flags, uint32_t append) {
-    if (length < 0) return -1;
-    capacity = ClampCapacity(capacity);
-    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
-    return EncodeAfterHeader(buffer, data, capacity, length, h);
+    return EncodeBehindHeader(kLibraryLoops, false, buffer, data, capacity, length, flags, append);
 }
 
-int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data, int32_t capacity,
+int32_t EncodeCodewordsWith(const ModeLoops& loops, uint8_t* buffer, const uint8_t* data, int32_t capacity,
                             int32_t length, uint32_t flags, uint32_t append) {
-    if (length < 0) return -1;
-    capacity = ClampCapacity(capacity);
-    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
-    // A message that no choice of modes could fit fails whatever the loop
-    // does; refusing it here keeps every look-ahead scan below 12/5 of the
-    // capacity (3552 bytes) and never reads a byte of a huge message.
-    if (MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
-    return loop(buffer, data, capacity, length, h);
+    return EncodeBehindHeader(loops, true, buffer, data, capacity, length, flags, append);
 }
 
 int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
                         uint32_t flags, uint32_t append) {
-    return EncodeCodewordsWith(EncodeAfterHeader, buffer, data, capacity, length, flags, append);
+    return EncodeBehindHeader(kLibraryLoops, true, buffer, data, capacity, length, flags, append);
 }
 
 int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
                         uint32_t flags, uint32_t append) {
     if (length < 0 || !(version == kVersionAuto || (version >= kFirstVersion && version <= kLastVersion)))
         return -1;
-    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
+    int32_t h = WriteHeaderCodewords(buffer, flags, append);
+    // With ECI the flag comes first and its backslash opens the field.
+    const bool eci = (flags & KV_ECI) != 0;
+    if (eci) buffer[h++] = kPad;
+    const int64_t field = int64_t{length} + (eci ? 1 : 0);
     // An empty message has no Byte field: a length of 0 would mean a field
     // up to the end of the data codewords, and read back as pad bytes.
-    const int64_t need = length == 0 ? h : static_cast<int64_t>(h) + 2 + length;
+    const int64_t need = field == 0 ? h : static_cast<int64_t>(h) + 2 + field;
     if (need > kAutoCapacity) return -1;
     if (version == kVersionAuto) version = ChooseVersion(static_cast<int32_t>(need));
     if (version == 0) return -1;
@@ -101,17 +148,19 @@ int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, i
     if (capacity < need) return -1;
 
     int32_t out = h;
-    if (length > 0) {
+    if (field > 0) {
+        const int32_t n = static_cast<int32_t>(field);
         buffer[out++] = kLatchByte;
         if (capacity == need) {
             buffer[out++] = 0;  // the field runs to the end of the data codewords
-        } else if (length < 250) {
-            buffer[out++] = static_cast<uint8_t>(length);
+        } else if (n < 250) {
+            buffer[out++] = static_cast<uint8_t>(n);
         } else {
             // Only when capacity > need, so the second length codeword fits.
-            buffer[out++] = static_cast<uint8_t>(249 + length / 250);
-            buffer[out++] = static_cast<uint8_t>(length % 250);
+            buffer[out++] = static_cast<uint8_t>(249 + n / 250);
+            buffer[out++] = static_cast<uint8_t>(n % 250);
         }
+        if (eci) buffer[out++] = kEscape;
         std::memcpy(buffer + out, data, static_cast<size_t>(length));
         out += length;
     }
@@ -127,8 +176,10 @@ int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int
         count = EncodeCodewords(buffer, data, VersionTable[version].dataCapacity, length, flags, append);
         // The look-ahead's modes may take more codewords than one Byte field
         // would: an automatic encoding that no version holds is never
-        // refused while the byte-only encoding fits some version.
-        if (count < 0 && version == kVersionAuto) count = EncodeBytesOnly(buffer, data, version, length, flags, append);
+        // refused while the byte-only encoding fits some version (which a
+        // GS1 message, needing its FNC1s, has not).
+        if (count < 0 && version == kVersionAuto && (flags & KV_GS1) == 0)
+            count = EncodeBytesOnly(buffer, data, version, length, flags, append);
     } else {
         count = -1;
     }

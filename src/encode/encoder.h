@@ -31,7 +31,9 @@ enum Mode : int32_t {
 
 // Encodes length bytes of data into buffer (2048 bytes, cleared by the
 // caller) for version (0 automatic, 3 to 10), honouring KV_APPEND,
-// KV_PROGRAM and KV_BYTES_ONLY of flags and the append value. count receives
+// KV_PROGRAM, KV_BYTES_ONLY, KV_GS1 and KV_ECI of flags and the append
+// value (a message that CheckMessageForm refuses encodes as best it can,
+// and is never written). count receives
 // the encoder's result: the codewords the message took (header included,
 // trailing pads excluded), the byte-only capacity used, or -1. Returns
 // KV_OK or KV_ERR_TOOLONG; any other version, and a negative length, count
@@ -44,8 +46,20 @@ enum Mode : int32_t {
 int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
                       uint32_t flags, uint32_t append, int32_t& count);
 
+// KV_OK, or why the message cannot be taken in the form its flags name:
+// KV_ERR_GS1 for an empty GS1 message, a GS at its start or end or two in a
+// row, or KV_GS1 with KV_BYTES_ONLY or KV_ECI; KV_ERR_ECI for a backslash
+// followed by neither a backslash nor six digits. A message longer than any
+// version could hold is not looked at (the encoder refuses its length).
+int32_t CheckMessageForm(const uint8_t* data, int32_t length, uint32_t flags);
+
+// The longest message any encoding could fit (see MessageCannotFit).
+constexpr int32_t kMaxFittingLength = 12 * 1480 / 5;
+
 // The mode encoding against capacity data codewords (clamped to 0..1480):
-// header, message, pads up to capacity. Returns the codewords used, header
+// header, message, pads up to capacity. With KV_GS1 FNC1 follows the header
+// and each GS is a separator; with KV_ECI the flag (129) follows it and the
+// flag's backslash comes before the message. Returns the codewords used, header
 // included and trailing pads excluded, or -1 when the message does not fit.
 // A message that cannot fit whatever its modes (see MessageCannotFit) is
 // refused before any byte of it is read, so the work is bounded by the
@@ -66,12 +80,21 @@ int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t c
 // codewords.
 int32_t EncodeAfterHeader(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
 
-// A loop of EncodeAfterHeader's form.
-using ModeLoop = int32_t (*)(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
+// EncodeAfterHeader for a GS1 element string: FNC1, then the elements with
+// a separator at each GS.
+int32_t EncodeAfterHeaderGs1(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
 
-// EncodeCodewords with loop in place of EncodeAfterHeader: the same header
-// and refusal around another loop, for the tests to compare loops in.
-int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data, int32_t capacity,
+// A loop of EncodeAfterHeader's form, and an encoder's pair of them.
+using ModeLoop = int32_t (*)(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
+struct ModeLoops {
+    ModeLoop plain;
+    ModeLoop gs1;
+};
+
+// EncodeCodewords with loops in place of EncodeAfterHeader and
+// EncodeAfterHeaderGs1: the same header and refusal around other loops, for
+// the tests to compare loops in.
+int32_t EncodeCodewordsWith(const ModeLoops& loops, uint8_t* buffer, const uint8_t* data, int32_t capacity,
                             int32_t length, uint32_t flags, uint32_t append);
 
 // Whether length message bytes cannot fit into room codewords in any mode:
@@ -79,7 +102,8 @@ int32_t EncodeCodewordsWith(ModeLoop loop, uint8_t* buffer, const uint8_t* data,
 // 10 bits), so any encoding that fits has 5 * length <= 12 * room.
 bool MessageCannotFit(int64_t length, int64_t room);
 
-// The whole message as one Byte field behind the header, for version (0
+// The whole message as one Byte field behind the header (and the ECI flag,
+// the field then beginning with the flag's backslash), for version (0
 // automatic, 3 to 10). Returns the dataCapacity of the version used, or -1.
 // An empty message is the header followed by pads (no Byte field), and
 // returns the capacity likewise.

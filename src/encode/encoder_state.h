@@ -26,6 +26,13 @@ constexpr bool DecimalAhead(int32_t digits, int32_t left) {
     return digits == 21 || (digits >= 13 && digits == left);
 }
 
+// Right after an FNC1 in ASCII, Decimal costs no latch (236 stands for both),
+// and the encoder goes there as the established writers do: for a run of 15
+// digits or more, or of 7 or more that ends the message.
+constexpr bool DecimalAheadAfterFnc1(int32_t digits, int32_t left, bool lastElement) {
+    return digits >= 15 || (digits >= 7 && digits == left && lastElement);
+}
+
 // Whether C40, Text and EDI go back to ASCII for digit pairs at a triple
 // boundary, digits counted up to 12: 12 digits, or 8 or more that end the
 // message.
@@ -76,6 +83,13 @@ struct EncoderState {
     // For a loop that counts digit runs once: every byte in [read, digitEnd)
     // is a digit, digitEnd being where the last count stopped.
     int32_t digitEnd = 0;
+
+    // GS1: length is where the element being encoded ends (at its GS, or the
+    // message's end), messageLength the whole message. fnc1Out and fnc1Read
+    // are out and read right after the last FNC1 written in ASCII (-1: none).
+    int32_t messageLength = 0;
+    int32_t fnc1Out = -1;
+    int32_t fnc1Read = -1;
 
     int32_t Left() const { return length - read; }
     const uint8_t* Next() const { return data + read; }
@@ -206,11 +220,67 @@ struct EncoderState {
         SwitchTo(kModeAscii);
     }
 
-    // Starts the Decimal stream (1111); writes nothing.
+    // Whether the last codeword is an FNC1 in ASCII with nothing read since.
+    bool AfterFnc1() const { return out == fnc1Out && read == fnc1Read; }
+
+    // Starts the Decimal stream (1111); writes nothing. Right after an FNC1
+    // the FNC1 becomes 236, which opens Decimal itself: no 1111.
     void EnterDecimal() {
-        bits = 0xFu;
-        bitCount = 4;
+        if (AfterFnc1()) {
+            buffer[out - 1] = kFnc1Decimal;
+            bits = 0;
+            bitCount = 0;
+        } else {
+            bits = 0xFu;
+            bitCount = 4;
+        }
         SwitchTo(kModeDecimal);
+    }
+
+    void PutFnc1() {
+        Put(kFnc1);
+        fnc1Out = out;
+        fnc1Read = read;
+    }
+
+    // Whether the digits after the GS at read go to Decimal behind an FNC1.
+    bool DecimalAfterSeparator() const {
+        const int32_t from = read + 1;
+        int32_t end = from;
+        while (end < messageLength && data[end] != kGroupSeparator) ++end;
+        return DecimalAheadAfterFnc1(CountDigits(data + from, end - from, 21), end - from, end == messageLength);
+    }
+
+    // The GS at read, as the mode stands: in C40 and Text the values of
+    // FNC1, unless a triple is complete and Decimal follows, which 236 then
+    // opens at no cost after the unlatch; elsewhere the mode's run closes as
+    // at its end (EDI is always at a triple boundary here, as it begins only
+    // triples its element holds) and FNC1 follows in ASCII.
+    KVCODEONE_ENCODE_INLINE void PutSeparator() {
+        switch (mode) {
+            case kModeC40:
+            case kModeText:
+                if (pendingCount == 0 && DecimalAfterSeparator()) {
+                    Put(kUnlatch);
+                    SwitchTo(kModeAscii);
+                    break;
+                }
+                Consume(1);
+                AddValues(static_cast<uint32_t>(kUpperShiftSet) | static_cast<uint32_t>(kFnc1Value) << 8, 2);
+                return;
+            case kModeEdi:
+                Put(kUnlatch);
+                SwitchTo(kModeAscii);
+                break;
+            case kModeDecimal: EndDecimal(); break;
+            case kModeByte:
+                CloseByteField();
+                SwitchTo(kModeAscii);
+                break;
+            default: break;
+        }
+        Consume(1);
+        PutFnc1();
     }
 
     void PushBits(uint32_t value, int32_t count) {

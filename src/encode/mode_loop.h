@@ -26,7 +26,8 @@ struct ModeSteps {
         const uint8_t* next = s.Next();
         const int32_t left = s.Left();
         const int32_t digits = Method::Digits(s, 21);
-        if (DecimalAhead(digits, left)) {
+        if (s.AfterFnc1() ? DecimalAheadAfterFnc1(digits, left, s.length == s.messageLength)
+                          : DecimalAhead(digits, left)) {
             s.EnterDecimal();
             return;
         }
@@ -119,15 +120,14 @@ struct ModeSteps {
 // The loop over the message after the h header codewords, one step of
 // Steps (with Ascii, C40Text, Decimal, Edi and Byte as in ModeSteps) at a
 // time, then the end rules and pads: EncodeAfterHeader with those steps.
+// The steps of Steps until s.read reaches s.length; false when room ran out.
+// Every step consumes bytes or switches to a mode that then consumes them,
+// and a step runs only while room is left, so the loop ends after at most a
+// few steps per codeword of capacity.
 template <typename Steps>
-KVCODEONE_ENCODE_INLINE int32_t RunModes(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
-                                         int32_t h) {
-    EncoderState s{buffer, data, length, 0, h, capacity - h};
-    // Every step consumes bytes or switches to a mode that then consumes
-    // them, and a step runs only while room is left, so the loop ends after
-    // at most a few steps per codeword of capacity.
+KVCODEONE_ENCODE_INLINE bool RunSteps(EncoderState& s) {
     while (s.read < s.length) {
-        if (s.room <= 0) return -1;
+        if (s.room <= 0) return false;
         switch (s.mode) {
             case kModeAscii: Steps::Ascii(s); break;
             case kModeC40:
@@ -136,6 +136,40 @@ KVCODEONE_ENCODE_INLINE int32_t RunModes(uint8_t* buffer, const uint8_t* data, i
             case kModeEdi: Steps::Edi(s); break;
             case kModeByte: Steps::Byte(s); break;
         }
+    }
+    return true;
+}
+
+template <typename Steps>
+KVCODEONE_ENCODE_INLINE int32_t RunModes(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
+                                         int32_t h) {
+    EncoderState s{buffer, data, length, 0, h, capacity - h};
+    s.messageLength = length;
+    if (!RunSteps<Steps>(s)) return -1;
+    return s.Finish(capacity);
+}
+
+// Where the element that begins at from ends: its GS, or the message's end.
+inline int32_t ElementEnd(const uint8_t* data, int32_t from, int32_t length) {
+    while (from < length && data[from] != kGroupSeparator) ++from;
+    return from;
+}
+
+// RunModes for a GS1 element string: FNC1 first, then element by element,
+// each GS written as the mode at it writes a separator. The steps see only
+// the element they are in (its end is their length), so no decision reads
+// a GS as data.
+template <typename Steps>
+int32_t RunModesGs1(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
+    EncoderState s{buffer, data, ElementEnd(data, 0, length), 0, h, capacity - h};
+    s.messageLength = length;
+    s.PutFnc1();
+    for (;;) {
+        if (!RunSteps<Steps>(s)) return -1;
+        if (s.length == length) break;
+        if (s.room <= 0) return -1;
+        s.PutSeparator();
+        s.length = ElementEnd(data, s.read, length);
     }
     return s.Finish(capacity);
 }

@@ -1,6 +1,8 @@
 // Data codewords to the message: the header (structured append, reader
-// programming), then ASCII, C40, Text, EDI, Decimal and Byte modes until the
-// pads or the end of the data codewords.
+// programming), FNC1 in first position or the ECI flag, then ASCII, C40,
+// Text, EDI, Decimal and Byte modes until the pads or the end of the data
+// codewords; with the flag, the ECI escapes last, over the characters of
+// every mode.
 #include <cstddef>
 
 #include "src/encode/codeword_values.h"
@@ -20,6 +22,13 @@ public:
     ReadStatus Run() {
         ReadHeader();
         Mode mode = Mode::kAscii;
+        if (pos_ < n_ && (d_[pos_] == kFnc1 || d_[pos_] == kFnc1Decimal)) {
+            out_.gs1 = true;
+            if (d_[pos_++] == kFnc1Decimal) {
+                mode = Mode::kDecimal;
+                decimalAfterFnc1_ = true;
+            }
+        }
         while (pos_ < n_) {
             bool ok = true;
             switch (mode) {
@@ -34,7 +43,8 @@ public:
             if (padded_) break;
         }
         // A Byte latch needs at least its length codeword behind it.
-        return mode == Mode::kByte ? ReadStatus::kBadData : ReadStatus::kOk;
+        if (mode == Mode::kByte) return ReadStatus::kBadData;
+        return out_.eci && !ResolveEscapes() ? ReadStatus::kBadData : ReadStatus::kOk;
     }
 
 private:
@@ -59,6 +69,46 @@ private:
             out_.program = true;
             ++pos_;
         }
+        // The ECI flag: 129 first and data after it (elsewhere 129 is the pad).
+        if (pos_ + 1 < n_ && d_[pos_] == kPad && d_[pos_ + 1] != kPad) {
+            out_.eci = true;
+            ++pos_;
+            // Some writers put the flag's backslash, then the reader
+            // programming codeword.
+            if (!out_.program && pos_ + 1 < n_ && d_[pos_] == kEscape + 1 && d_[pos_ + 1] == kProgramMarker) {
+                out_.program = true;
+                Emit(kEscape);
+                pos_ += 2;
+            }
+        }
+    }
+
+    // The flag's backslash dropped, \\ to \, and a segment begun at each
+    // \dddddd; anything else after a backslash is no message.
+    bool ResolveEscapes() {
+        const std::vector<uint8_t> text = std::move(out_.bytes);
+        out_.bytes.clear();
+        if (text.empty() || text[0] != kEscape) return false;
+        auto digit = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+        for (std::size_t i = 1; i < text.size();) {
+            if (text[i] != kEscape) {
+                out_.bytes.push_back(text[i++]);
+            } else if (i + 1 < text.size() && text[i + 1] == kEscape) {
+                out_.bytes.push_back(kEscape);
+                i += 2;
+            } else {
+                int32_t eci = 0;
+                for (std::size_t k = i + 1; k <= i + 6; ++k) {
+                    if (!digit(k)) return false;
+                    eci = eci * 10 + (text[k] - '0');
+                }
+                if (out_.eciSegments.empty() && !out_.bytes.empty()) out_.eciSegments.push_back({-1, 0});
+                out_.eciSegments.push_back({eci, out_.bytes.size()});
+                i += 7;
+            }
+        }
+        if (out_.eciSegments.empty()) out_.eciSegments.push_back({-1, 0});
+        return true;
     }
 
     void Emit(int32_t byte) { out_.bytes.push_back(static_cast<uint8_t>(byte)); }
@@ -92,8 +142,14 @@ private:
         } else if (c == kUpperShift) {
             if (pos_ >= n_ || d_[pos_] < 1 || d_[pos_] > 128) return false;
             Emit(d_[pos_++] + 127);
+        } else if (out_.gs1 && (c == kFnc1 || c == kFnc1Decimal)) {
+            Emit(kGroupSeparator);  // a separator
+            if (c == kFnc1Decimal) {
+                mode = Mode::kDecimal;
+                decimalAfterFnc1_ = true;
+            }
         } else {
-            return false;  // 0, 232, 233, 234, 236, 237 mean nothing here
+            return false;  // 0, 233, 234, 237 mean nothing here, nor 232 and 236 outside GS1
         }
         return true;
     }
@@ -128,6 +184,7 @@ private:
                     else if (v <= 21) emit(43 + v);
                     else if (v <= 26) emit(69 + v);
                     else if (v == 30 && !upper) upper = true;
+                    else if (v == 27 && out_.gs1 && !upper) Emit(kGroupSeparator);  // FNC1: a separator
                     else return false;
                     return true;
                 default:
@@ -215,7 +272,10 @@ private:
             return bit % 8 == 0;
         };
 
-        if (read(4) != 15) return false;
+        // Decimal opened by 236 has no 1111.
+        const bool prefixed = !decimalAfterFnc1_;
+        decimalAfterFnc1_ = false;
+        if (prefixed && read(4) != 15) return false;
         for (;;) {
             if (bit == end) break;  // the data ended with the last group
             // No group starts with 111111 (they are at most 1000).
@@ -261,6 +321,7 @@ private:
     DecodedMessage& out_;
     int32_t pos_ = 0;
     bool padded_ = false;
+    bool decimalAfterFnc1_ = false;  // the Decimal run ahead was opened by 236
 };
 
 }  // namespace

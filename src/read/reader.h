@@ -82,13 +82,26 @@ struct ModuleMatrix {
     }
 };
 
+// Where an ECI segment of a message begins, and its ECI (-1: none
+// designated, as for the bytes before the first designation).
+struct EciSegment {
+    int32_t eci = -1;
+    std::size_t begin = 0;  // in DecodedMessage::bytes
+};
+
 // What the header codewords said, and the message after them.
 struct DecodedMessage {
+    // The message: for GS1 the element string, GS (0x1D) at each separator
+    // and no leading FNC1; with ECI the bytes of every segment, escapes
+    // resolved.
     std::vector<uint8_t> bytes;
     bool append = false;         // a structured-append header was present
     int32_t appendPosition = 0;  // 1 and up; both 0 for the marker 233 alone
     int32_t appendTotal = 0;
     bool program = false;        // the reader-programming codeword 234
+    bool gs1 = false;            // FNC1 in first position: a GS1 element string
+    bool eci = false;            // the ECI flag: segments below, at least one
+    std::vector<EciSegment> eciSegments;
 };
 
 struct ReadResult {

@@ -146,7 +146,12 @@ const Hostile kHostile[] = {
     {"BoxHeightOne", [](T&, O& o, const H&) { o.height = 1; }, KV_ERR_FITY, KV_ERR_FITY},
     {"BoxMaxInches", [](T&, O& o, const H&) { o.width = INT_MAX; o.height = INT_MAX; o.units = KV_UNITS_INCH100; }, KV_OK, KV_OK},
     // flags and append.
-    {"FlagsMax", [](T&, O& o, const H&) { o.flags = 0xFFFFFFFFu; }, KV_OK, KV_OK},
+    // Every bit asks for GS1 together with byte-only and ECI, which is refused;
+    // the bits no flag names are still ignored.
+    {"FlagsMax", [](T&, O& o, const H&) { o.flags = 0xFFFFFFFFu; }, KV_ERR_GS1, KV_ERR_GS1},
+    {"FlagsUnlisted", [](T&, O& o, const H&) { o.flags = ~(KV_APPEND | KV_PROGRAM | KV_ALIGN_RIGHT | KV_ALIGN_HCENTER |
+                                                           KV_ALIGN_BOTTOM | KV_ALIGN_VCENTER | KV_BYTES_ONLY | KV_COLORS |
+                                                           KV_TRANSPARENT | KV_GS1 | KV_ECI); }, KV_OK, KV_OK},
     {"AppendMax", [](T&, O& o, const H&) { o.flags = KV_APPEND; o.append = 0xFFFFFFFFu; }, KV_ERR_APPEND, KV_ERR_APPEND},
     {"AppendIgnored", [](T&, O& o, const H&) { o.append = 0xFFFFFFFFu; }, KV_OK, KV_OK},
     // data, dataHandle, dataLength.

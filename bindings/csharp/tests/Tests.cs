@@ -220,13 +220,16 @@ namespace KvCodeOne.Tests
                 Case(Kv.KV_ERR_FITY, c => { c.Options.top = 150; return c.Write(); }),
                 Case(Kv.KV_ERR_TOOLONG, c => { c.Options.version = 3; c.Options.dataLength = 0; return c.Write(); }),
                 Case(Kv.KV_ERR_APPEND, c => { c.Options.flags |= Kv.KV_APPEND; c.Options.append = 0x0011; return c.Write(); }),
+                Case(Kv.KV_ERR_GS1, c => { c.Options.flags |= Kv.KV_GS1 | Kv.KV_BYTES_ONLY; return c.Write(); }),
+                Case(Kv.KV_ERR_ECI, c => { c.Options.flags |= Kv.KV_ECI; return c.GetSize(); }),
                 Case(Kv.KV_ERR_MEMORY, c => { c.Target.bmBits = IntPtr.Zero; return c.Write(); }),
             };
             var reached = new HashSet<int>();
             foreach (var test in cases)
             {
-                // A message too long for version A but fine for the rest.
-                using (var call = new RawCall("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij"))
+                // A message too long for version A but fine for the rest, ending in
+                // a backslash that is no ECI escape.
+                using (var call = new RawCall("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij\\"))
                 {
                     int status = test.Value(call);
                     Expect.Equal((KvStatus)test.Key, (KvStatus)status, "status");

@@ -155,6 +155,9 @@ RAW_CASES = [
     (kv.KV_ERR_TOOLONG, lambda t, o: _set(o, version=3, dataLength=0, data=ctypes.cast(
         ctypes.c_char_p(LONG_FOR_A), ctypes.c_void_p))),
     (kv.KV_ERR_APPEND, lambda t, o: _set(o, flags=kv.KV_APPEND, append=0x1100)),
+    (kv.KV_ERR_GS1, lambda t, o: _set(o, flags=kv.KV_GS1 | kv.KV_ECI)),
+    (kv.KV_ERR_ECI, lambda t, o: _set(o, flags=kv.KV_ECI, dataLength=2, data=ctypes.cast(
+        ctypes.c_char_p(b"A\\"), ctypes.c_void_p))),
     (kv.KV_ERR_MEMORY, lambda t, o: _set(t, bmBits=None)),
 ]
 

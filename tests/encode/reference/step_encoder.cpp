@@ -23,9 +23,14 @@ int32_t EncodeModesByStep(uint8_t* buffer, const uint8_t* data, int32_t capacity
     return RunModes<OutOfLine>(buffer, data, capacity, length, h);
 }
 
+int32_t EncodeModesByStepGs1(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
+    return RunModesGs1<OutOfLine>(buffer, data, capacity, length, h);
+}
+
 int32_t EncodeCodewordsReference(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
                                  uint32_t flags, uint32_t append) {
-    return EncodeCodewordsWith(EncodeModesByStep, buffer, data, capacity, length, flags, append);
+    return EncodeCodewordsWith({EncodeModesByStep, EncodeModesByStepGs1}, buffer, data, capacity, length, flags,
+                               append);
 }
 
 }  // namespace kvcodeone

@@ -15,8 +15,9 @@ namespace kvcodeone {
 int32_t EncodeCodewordsReference(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
                                  uint32_t flags, uint32_t append);
 
-// EncodeAfterHeader through the step encoder.
+// EncodeAfterHeader and EncodeAfterHeaderGs1 through the step encoder.
 int32_t EncodeModesByStep(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
+int32_t EncodeModesByStepGs1(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
 
 // One step of a mode: consumes message bytes or switches the mode.
 void AsciiStep(EncoderState& s);
