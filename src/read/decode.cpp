@@ -44,6 +44,7 @@ public:
         }
         // A Byte latch needs at least its length codeword behind it.
         if (mode == Mode::kByte) return ReadStatus::kBadData;
+        if (out_.gs1 && !WellFormedGs1()) return ReadStatus::kBadData;
         return out_.eci && !ResolveEscapes() ? ReadStatus::kBadData : ReadStatus::kOk;
     }
 
@@ -81,6 +82,16 @@ private:
                 pos_ += 2;
             }
         }
+    }
+
+    // An element string as writers make it: not empty, and no separator
+    // first, last or next to another.
+    bool WellFormedGs1() const {
+        const std::vector<uint8_t>& b = out_.bytes;
+        if (b.empty() || b.front() == kGroupSeparator || b.back() == kGroupSeparator) return false;
+        for (std::size_t i = 1; i < b.size(); ++i)
+            if (b[i] == kGroupSeparator && b[i - 1] == kGroupSeparator) return false;
+        return true;
     }
 
     // The flag's backslash dropped, \\ to \, and a segment begun at each

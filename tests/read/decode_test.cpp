@@ -211,7 +211,8 @@ TEST(DecodeCodewords, CodewordsThatFormNoMessage) {
     const std::string g = Group(123);
     const Bytes cases[] = {
         Padded({0}, 10),                         // no ASCII meaning
-        Padded({232}, 10), Padded({236}, 10), Padded({237}, 10),
+        Padded({232}, 10),                       // FNC1 and no element string
+        Padded({66, 232}, 10), Padded({66, 236}, 10), Padded({237}, 10),  // FNC1 not first
         Padded({66, 67, 234}, 10),               // 234 only right after the header
         Padded({66, 129, 66}, 10),               // data behind a pad
         Padded({235}, 1), Padded({235, 129}, 10),  // Upper Shift without an ASCII codeword
