@@ -142,7 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     kvcodeone::Surface surface{copy.data(), description.bmWidthBytes, height, static_cast<uint16_t>(bitCount), 0};
     const rd::ReadResult result = rd::ReadSymbol(surface, width, placement);
     if (result.status != rd::ReadStatus::kOk) Broken("a painted symbol reads back", static_cast<long>(result.status));
-    if (result.message.bytes != kvfuzz::ExpectedMessage(message.data(), message.size(), meaning.dataLength))
+    if (result.message.bytes !=
+        kvfuzz::ReadForm(kvfuzz::ExpectedMessage(message.data(), message.size(), meaning.dataLength), meaning.flags))
         Broken("a painted symbol reads back to its message");
+    if (!kvfuzz::ReadAsFlagged(result.message, meaning.flags)) Broken("a painted symbol reads back as GS1 or ECI as asked");
     return 0;
 }

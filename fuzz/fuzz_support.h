@@ -65,13 +65,16 @@ private:
     size_t pos_ = 0;
 };
 
+// The flags the interface names: bits 1, 2 and 4 to 12.
+constexpr uint32_t kFuzzedFlags = 0x1FF6u;
+
 // The options of a drawing call from six bytes of the input: flags, version
 // (auto, valid or not), structured append, module size and units; colours
 // that differ from the defaults.
 inline KvCodeOneOptions DrawingOptions(Input& input) {
     KvCodeOneOptions options;
     KvCodeOneWriteInit(&options, sizeof options);
-    options.flags = (uint32_t{input.Byte()} << 2 | uint32_t{input.Byte()} << 10) & 0x07F6u;
+    options.flags = (uint32_t{input.Byte()} << 2 | uint32_t{input.Byte()} << 10) & kFuzzedFlags;
     const uint8_t v = input.Byte();
     options.version = v % 12 == 11 ? 0 : v % 12;
     options.append = uint32_t{input.Byte()} * 0x0101u & 0x1F1Fu;
@@ -88,7 +91,8 @@ inline bool IsTableStatus(LONG status) {
         case KV_OK: case KV_ERR_NOOPTIONS: case KV_ERR_NOTARGET: case KV_ERR_WIDTH: case KV_ERR_HEIGHT:
         case KV_ERR_STRIDE: case KV_ERR_NODATA: case KV_ERR_FORMAT: case KV_ERR_PLANES:
         case KV_ERR_RESOLUTION: case KV_ERR_BITMAP: case KV_ERR_VERSION: case KV_ERR_FITX:
-        case KV_ERR_FITY: case KV_ERR_TOOLONG: case KV_ERR_APPEND: case KV_ERR_MEMORY:
+        case KV_ERR_FITY: case KV_ERR_TOOLONG: case KV_ERR_APPEND: case KV_ERR_GS1: case KV_ERR_ECI:
+        case KV_ERR_MEMORY:
             return true;
         default:
             return false;
@@ -224,6 +228,31 @@ inline std::vector<uint8_t> ExpectedMessage(const uint8_t* bytes, size_t availab
     size_t n = 0;
     while (n < available && bytes[n] != 0) ++n;
     return std::vector<uint8_t>(bytes, bytes + n);
+}
+
+// What a reader gives for a message the library took with these flags: an
+// ECI message has its escapes resolved (\\ is one backslash, \dddddd is
+// no data), anything else is as given.
+inline std::vector<uint8_t> ReadForm(const std::vector<uint8_t>& message, uint32_t flags) {
+    if ((flags & KV_ECI) == 0 || (flags & KV_GS1) != 0) return message;
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < message.size(); ++i) {
+        if (message[i] != '\\') {
+            out.push_back(message[i]);
+        } else if (i + 1 < message.size() && message[i + 1] == '\\') {
+            out.push_back('\\');
+            ++i;
+        } else {
+            i += 6;  // a designation: the library took only well-formed ones
+        }
+    }
+    return out;
+}
+
+// Whether what was read says what the flags asked for.
+inline bool ReadAsFlagged(const kvcodeone::reader::DecodedMessage& m, uint32_t flags) {
+    const bool gs1 = (flags & KV_GS1) != 0;
+    return m.gs1 == gs1 && m.eci == (!gs1 && (flags & KV_ECI) != 0);
 }
 
 // Where the alignment flags put a symbol of size within room starting at start.

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     r.bottomUp = in[1] & 4;
     const bool extended = (in[1] & 8) && size >= 16;
     const uint8_t monoPolarity = in[1] >> 4;
-    const uint32_t flags = (uint32_t{in[2]} << 2 | uint32_t{in[3]} << 10) & 0x07F6u;
+    const uint32_t flags = (uint32_t{in[2]} << 2 | uint32_t{in[3]} << 10) & kvfuzz::kFuzzedFlags;
     const LONG version = in[4] % 12 == 11 ? 0 : in[4] % 12;
     r.width = 20 + in[5] * 4;  // up to 1040 pixels
     r.height = 20 + in[6] * 4;
@@ -276,7 +276,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
     if (result.status != rd::ReadStatus::kOk) Broken("a painted symbol reads back", static_cast<long>(result.status));
 
     const size_t available = meaning.data ? messageAvailable : GlobalSize(messageBlock);
-    const std::vector<uint8_t> expected = kvfuzz::ExpectedMessage(messageBytes, available, meaning.dataLength);
+    const std::vector<uint8_t> expected =
+        kvfuzz::ReadForm(kvfuzz::ExpectedMessage(messageBytes, available, meaning.dataLength), meaning.flags);
     if (result.message.bytes != expected) Broken("a painted symbol reads back to its message");
+    if (!kvfuzz::ReadAsFlagged(result.message, meaning.flags)) Broken("a painted symbol reads back as GS1 or ECI as asked");
     return 0;
 }

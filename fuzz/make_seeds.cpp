@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kvcodeone.h"
@@ -85,6 +86,17 @@ void WriteSeeds() {
     for (int i = 0; i < 60; ++i) longText += "Code One version H, ";
     Append(b, longText);
     Seed("fuzz_write", "request-version-h", b);
+    // A GS1 element string and an ECI message (flags 0x0800 and 0x1000 from
+    // byte 3), automatic version, 8 bits per pixel.
+    const std::pair<uint8_t, std::string> forms[] = {
+        {0x02, std::string("0109501101530003") + "10ABC123\x1d" "21xyz"},
+        {0x04, "\\000026caf\xc3\xa9 \\\\ \\000003ABC"},
+    };
+    for (const auto& [flags, message] : forms) {
+        Bytes f = {2, 0, 0, flags, 11, 60, 55, 0};
+        Append(f, message);
+        Seed("fuzz_write", flags == 0x02 ? "request-gs1" : "request-eci", f);
+    }
 }
 
 // fuzz_read: a symbol painted with the library, its pixels as the input: at
