@@ -20,28 +20,39 @@ static_assert(kMaxFittingLength == 12 * kAutoCapacity / 5);
 
 constexpr ModeLoops kLibraryLoops{EncodeAfterHeader, EncodeAfterHeaderGs1};
 
-// The header, the ECI flag when asked for, then the message through the
-// loop its flags call for (an ECI message behind the flag's backslash).
-// bounded: refuse first what no encoding could fit.
-int32_t EncodeBehindHeader(const ModeLoops& loops, bool bounded, uint8_t* buffer, const uint8_t* data,
-                           int32_t capacity, int32_t length, uint32_t flags, uint32_t append) {
-    if (length < 0) return -1;
-    capacity = ClampCapacity(capacity);
-    int32_t h = WriteHeaderCodewords(buffer, flags, append);
-    const bool eci = (flags & KV_ECI) != 0 && (flags & KV_GS1) == 0;
-    if (eci) buffer[h++] = kPad;  // the flag: 129 first and followed by data
-    const int64_t text = int64_t{length} + (eci ? 1 : 0);
-    // A message that no choice of modes could fit fails whatever the loop
-    // does; refusing it here keeps every look-ahead scan below 12/5 of the
-    // capacity (3552 bytes) and never reads a byte of a huge message.
-    if (bounded && MessageCannotFit(text, static_cast<int64_t>(capacity) - h)) return -1;
-    if (flags & KV_GS1) return loops.gs1(buffer, data, capacity, length, h);
-    if (!eci) return loops.plain(buffer, data, capacity, length, h);
-    if (text > kMaxFittingLength + 1) return -1;  // only unbounded, and it could not fit
+// A GS1 or ECI message behind the h header codewords: the GS1 loop, or the
+// flag (129) and the plain loop over the flag's backslash and the message.
+// Apart from the plain path, whose frame it would otherwise widen.
+[[gnu::noinline]] int32_t EncodeFlagged(const ModeLoops& loops, bool bounded, uint8_t* buffer, const uint8_t* data,
+                                        int32_t capacity, int32_t length, uint32_t flags, int32_t h) {
+    if (flags & KV_GS1) {
+        if (bounded && MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
+        return loops.gs1(buffer, data, capacity, length, h);
+    }
+    buffer[h++] = kPad;  // the flag: 129 first and followed by data
+    const int64_t text = int64_t{length} + 1;
+    if (text > kMaxFittingLength + 1 || (bounded && MessageCannotFit(text, static_cast<int64_t>(capacity) - h)))
+        return -1;
     uint8_t withFlag[kMaxFittingLength + 1];
     withFlag[0] = kEscape;
     std::memcpy(withFlag + 1, data, static_cast<size_t>(length));
     return loops.plain(buffer, withFlag, capacity, length + 1, h);
+}
+
+// The header, then the message through the loop its flags call for.
+// bounded: refuse first what no encoding could fit.
+KVCODEONE_ENCODE_INLINE int32_t EncodeBehindHeader(const ModeLoops& loops, bool bounded, uint8_t* buffer,
+                                                   const uint8_t* data, int32_t capacity, int32_t length,
+                                                   uint32_t flags, uint32_t append) {
+    if (length < 0) return -1;
+    capacity = ClampCapacity(capacity);
+    const int32_t h = WriteHeaderCodewords(buffer, flags, append);
+    if (flags & (KV_GS1 | KV_ECI)) return EncodeFlagged(loops, bounded, buffer, data, capacity, length, flags, h);
+    // A message that no choice of modes could fit fails whatever the loop
+    // does; refusing it here keeps every look-ahead scan below 12/5 of the
+    // capacity (3552 bytes) and never reads a byte of a huge message.
+    if (bounded && MessageCannotFit(length, static_cast<int64_t>(capacity) - h)) return -1;
+    return loops.plain(buffer, data, capacity, length, h);
 }
 
 }  // namespace

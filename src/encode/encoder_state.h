@@ -223,17 +223,19 @@ struct EncoderState {
     // Whether the last codeword is an FNC1 in ASCII with nothing read since.
     bool AfterFnc1() const { return out == fnc1Out && read == fnc1Read; }
 
-    // Starts the Decimal stream (1111); writes nothing. Right after an FNC1
-    // the FNC1 becomes 236, which opens Decimal itself: no 1111.
+    // Starts the Decimal stream (1111); writes nothing.
     void EnterDecimal() {
-        if (AfterFnc1()) {
-            buffer[out - 1] = kFnc1Decimal;
-            bits = 0;
-            bitCount = 0;
-        } else {
-            bits = 0xFu;
-            bitCount = 4;
-        }
+        bits = 0xFu;
+        bitCount = 4;
+        SwitchTo(kModeDecimal);
+    }
+
+    // Right after an FNC1 the FNC1 becomes 236, which opens Decimal itself:
+    // no 1111.
+    void EnterDecimalAfterFnc1() {
+        buffer[out - 1] = kFnc1Decimal;
+        bits = 0;
+        bitCount = 0;
         SwitchTo(kModeDecimal);
     }
 

@@ -61,7 +61,7 @@ int32_t EncodeAfterHeader(uint8_t* buffer, const uint8_t* data, int32_t capacity
 }
 
 int32_t EncodeAfterHeaderGs1(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
-    return RunModesGs1<ModeSteps<InLoop>>(buffer, data, capacity, length, h);
+    return RunModesGs1<ModeSteps<InLoop, true>>(buffer, data, capacity, length, h);
 }
 
 }  // namespace kvcodeone

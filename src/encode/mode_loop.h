@@ -19,15 +19,26 @@ namespace kvcodeone {
 //   uint64_t Values(Mode mode, uint8_t b): the values of b in mode (C40 or
 //       Text) as ThreeValuesOf gives them, value i in byte i, their count in
 //       bits 32 and up.
-// Each step consumes message bytes or switches the mode.
-template <typename Method>
+// Each step consumes message bytes or switches the mode. kGs1: the message
+// is a GS1 element string, where ASCII right after an FNC1 enters Decimal by
+// the FNC1 itself (the plain loop is built without that test).
+template <typename Method, bool kGs1 = false>
 struct ModeSteps {
     static void Ascii(EncoderState& s) {
         const uint8_t* next = s.Next();
         const int32_t left = s.Left();
         const int32_t digits = Method::Digits(s, 21);
-        if (s.AfterFnc1() ? DecimalAheadAfterFnc1(digits, left, s.length == s.messageLength)
-                          : DecimalAhead(digits, left)) {
+        if constexpr (kGs1) {
+            if (s.AfterFnc1()) {
+                if (DecimalAheadAfterFnc1(digits, left, s.length == s.messageLength)) {
+                    s.EnterDecimalAfterFnc1();
+                    return;
+                }
+            } else if (DecimalAhead(digits, left)) {
+                s.EnterDecimal();
+                return;
+            }
+        } else if (DecimalAhead(digits, left)) {
             s.EnterDecimal();
             return;
         }

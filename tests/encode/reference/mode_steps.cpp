@@ -29,6 +29,7 @@ using Steps = ModeSteps<ByStep>;
 }  // namespace
 
 void AsciiStep(EncoderState& s) { Steps::Ascii(s); }
+void AsciiStepGs1(EncoderState& s) { ModeSteps<ByStep, true>::Ascii(s); }
 void C40TextStep(EncoderState& s) { Steps::C40Text(s); }
 void DecimalStep(EncoderState& s) { Steps::Decimal(s); }
 void EdiStep(EncoderState& s) { Steps::Edi(s); }

@@ -17,6 +17,10 @@ struct OutOfLine {
     static void Byte(EncoderState& s) { ByteStep(s); }
 };
 
+struct OutOfLineGs1 : OutOfLine {
+    static void Ascii(EncoderState& s) { AsciiStepGs1(s); }
+};
+
 }  // namespace
 
 int32_t EncodeModesByStep(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
@@ -24,7 +28,7 @@ int32_t EncodeModesByStep(uint8_t* buffer, const uint8_t* data, int32_t capacity
 }
 
 int32_t EncodeModesByStepGs1(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h) {
-    return RunModesGs1<OutOfLine>(buffer, data, capacity, length, h);
+    return RunModesGs1<OutOfLineGs1>(buffer, data, capacity, length, h);
 }
 
 int32_t EncodeCodewordsReference(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,

@@ -21,6 +21,7 @@ int32_t EncodeModesByStepGs1(uint8_t* buffer, const uint8_t* data, int32_t capac
 
 // One step of a mode: consumes message bytes or switches the mode.
 void AsciiStep(EncoderState& s);
+void AsciiStepGs1(EncoderState& s);  // in a GS1 element string
 void C40TextStep(EncoderState& s);
 void DecimalStep(EncoderState& s);
 void EdiStep(EncoderState& s);
