@@ -47,6 +47,10 @@ struct Settings {
     bool hasFile = false;
     std::string file;  // "-" is standard input
     bool escapes = false;
+    bool gs1 = false;         // write, size: the message is the GS1 human form; read: print it so
+    bool hasEci = false;      // the message is one segment of ECI eci
+    LONG eci = 0;
+    bool eciEscapes = false;  // the message is in the ECI protocol form already
 
     // Output.
     bool hasOutput = false;
@@ -69,7 +73,7 @@ struct Settings {
     LONG boxLeft = 0, boxTop = 0, boxWidth = 0, boxHeight = 0;
     bool hasAlign = false;
     DWORD align = 0;
-    DWORD flags = 0;  // KV_APPEND, KV_PROGRAM, KV_BYTES_ONLY, KV_TRANSPARENT
+    DWORD flags = 0;  // KV_APPEND, KV_PROGRAM, KV_BYTES_ONLY, KV_TRANSPARENT, KV_GS1, KV_ECI
     DWORD append = 0;
     bool hasFore = false, hasBack = false;
     uint32_t fore = 0x000000;  // 0xRRGGBB as written
@@ -92,11 +96,15 @@ void Warn(const std::string& what);
 // Parses argv; returns kExitOk, or the exit status after printing help,
 // the version or an error (done is then true).
 int ParseCommandLine(int argc, char** argv, Settings& settings, bool& done);
-// Loads the message from its argument, file or standard input. Returns 0 or
-// an exit status after reporting the problem.
+// Loads the message from its argument, file or standard input, and turns it
+// into what the library takes: the GS1 element string of --gs1, the ECI
+// protocol form of --eci. Returns 0 or an exit status after reporting the problem.
 int LoadMessage(const Settings& settings, const std::string* argument, std::vector<uint8_t>& message);
 // \xNN, \\, \n, \r, \t and \0 to bytes; false with a reason for anything else.
 bool UnescapeMessage(const std::vector<uint8_t>& text, std::vector<uint8_t>& bytes, std::string& problem);
+// Whether text is in the ECI protocol form: every backslash followed by a
+// backslash or six digits. False with the problem, naming the byte, if not.
+bool CheckEciEscapes(const std::vector<uint8_t>& text, std::string& problem);
 
 // ---- messages.cpp ----
 

@@ -3,11 +3,21 @@
 
 namespace kvcodeone::cli {
 
+// The message's form, for write and size; -e is resolved before it.
+#define KVCODEONE_FORM_HELP                                                                       \
+    "      --gs1              the message is GS1 data in human form, [01]09501101530003[10]AB-123\n" \
+    "                         or (01)...(10)...; the symbol holds its element string\n"            \
+    "      --eci=N            the message is in ECI N (0 to 999999), its bytes as they are\n"       \
+    "      --eci-escapes      the message is in ECI protocol form: \\NNNNNN (six digits) begins\n"  \
+    "                         a segment in ECI NNNNNN, \\\\ is one backslash\n"                     \
+    "                         (--gs1 takes neither --eci nor --bytes-only)\n"
+
 #define KVCODEONE_EXIT_HELP                                                                     \
     "Exit status:\n"                                                                            \
     "  0  success\n"                                                                            \
     "  1  the library refused the request (the message names its status), or memory ran out\n"  \
-    "  2  usage error: unknown or bad option, option without effect, bad escape\n"              \
+    "  2  usage error: unknown or bad option, option without effect, bad escape, bad GS1 or\n"  \
+    "     ECI form of the message\n"                                                            \
     "  3  an input file cannot be read, is no image, is too large, or holds no symbol\n"        \
     "  4  the message is too long for the version asked for (or for any version)\n"             \
     "  5  the symbol does not fit the canvas or its placement box, or the image is too large\n"  \
@@ -30,6 +40,8 @@ inline constexpr char kMainHelp[] =
     "  printf 'bytes\\000\\377' | kvcodeone write -s C -o symbol.bmp\n"
     "  kvcodeone write -t svg -o - --module 20 'HELLO' > hello.svg\n"
     "  kvcodeone read hello.png > message.bin\n"
+    "  kvcodeone write --gs1 '[01]09501101530003[10]AB-123' gs1.png\n"
+    "  kvcodeone read --gs1 gs1.png\n"
     "\n" KVCODEONE_EXIT_HELP;
 
 inline constexpr char kWriteHelp[] =
@@ -43,6 +55,7 @@ inline constexpr char kWriteHelp[] =
     "Message:\n"
     "  -f, --file=PATH        take the message's bytes from PATH ('-': standard input)\n"
     "  -e, --escapes          read \\xNN, \\\\, \\n, \\r, \\t and \\0 in the message as bytes\n"
+    KVCODEONE_FORM_HELP
     "      --                 end of options: a message may then begin with '-'\n"
     "Output:\n"
     "  -o, --output=FILE      the output file ('-': standard output); else the last operand\n"
@@ -77,6 +90,7 @@ inline constexpr char kSizeHelp[] =
     "\n"
     "  -f, --file=PATH        take the message from PATH ('-': standard input)\n"
     "  -e, --escapes          read \\xNN, \\\\, \\n, \\r, \\t and \\0 in the message as bytes\n"
+    KVCODEONE_FORM_HELP
     "  -u, --units=U          px, in100 (1/100 inch) or mm (default px)\n"
     "  -s, --symbol-version=V A to H, or auto\n"
     "  -m, --module=N         module width in thousandths of an inch\n"
@@ -96,7 +110,11 @@ inline constexpr char kReadHelp[] =
     "  -e, --escapes, --text  print the message as one line of text: \\\\, \\n, \\r, \\t, \\0\n"
     "                         and \\xNN for bytes that are not printable ASCII\n"
     "  -i, --info             print version, structured append, reader programming and\n"
-    "                         the codewords corrected, then the message as text\n"
+    "                         the codewords corrected, 'gs1: yes' for GS1 data, the ECI\n"
+    "                         segments ('eci: 3 at 0, 26 at 5': each ECI, or none, and the\n"
+    "                         byte where it begins), then the message as text\n"
+    "      --gs1              print the GS1 data in human form, (01)...(10)..., and a newline\n"
+    "                         (exit 3 for a symbol without GS1 data; not with --text or --info)\n"
     "\n" KVCODEONE_EXIT_HELP;
 
 }  // namespace kvcodeone::cli

@@ -9,6 +9,7 @@
 
 #include "src/read/reader.h"
 #include "tools/kvcodeone/cli.h"
+#include "tools/kvcodeone/gs1.h"
 #include "tools/kvcodeone/image.h"
 #include "tools/kvcodeone/symbol.h"
 
@@ -228,6 +229,18 @@ int Size(Settings& s) {
     return kExitOk;
 }
 
+// "3 at 0, 26 at 3": each segment's ECI ("none" before the first
+// designation) and the byte of the message where it begins.
+std::string DescribeEciSegments(const std::vector<reader::EciSegment>& segments) {
+    std::string out;
+    for (const auto& segment : segments) {
+        if (!out.empty()) out += ", ";
+        out += (segment.eci < 0 ? std::string("none") : std::to_string(segment.eci)) + " at " +
+               std::to_string(segment.begin);
+    }
+    return out;
+}
+
 int Read(const Settings& s) {
     if (s.positional.size() > 1) return Usage("read", "one image at a time: unexpected operand '" + s.positional[1] + "'");
     const std::string path = s.positional.empty() ? "-" : s.positional[0];
@@ -259,7 +272,20 @@ int Read(const Settings& s) {
         std::printf("orientation: %d%s\n", static_cast<int>(result.placement.rotation),
                     result.placement.mirrored ? " mirrored" : "");
         std::printf("corrected: %d\n", static_cast<int>(result.corrected));
+        if (m.gs1) std::printf("gs1: yes\n");
+        if (m.eci) std::printf("eci: %s\n", DescribeEciSegments(m.eciSegments).c_str());
         std::printf("message: %s\n", EscapeMessage(m.bytes).c_str());
+    } else if (s.gs1) {
+        if (!m.gs1) return Fail(kExitInput, "read: " + name + ": the symbol holds no GS1 data");
+        std::string human;
+        if (!Gs1HumanForm(std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), human)) {
+            // The start is enough to recognise it, and keeps the line short.
+            const bool cut = m.bytes.size() > 60;
+            const std::vector<uint8_t> start(m.bytes.begin(), cut ? m.bytes.begin() + 60 : m.bytes.end());
+            return Fail(kExitInput, "read: " + name + ": the GS1 data cannot be split into elements: " +
+                                        EscapeMessage(start) + (cut ? "..." : ""));
+        }
+        std::printf("%s\n", human.c_str());
     } else if (s.escapes || s.text) {
         std::printf("%s\n", EscapeMessage(m.bytes).c_str());
     } else {

@@ -63,6 +63,10 @@ const char* StatusName(LONG status) {
         case KV_ERR_FITY: return "the symbol is taller than its box";
         case KV_ERR_TOOLONG: return "message too long for the version";
         case KV_ERR_APPEND: return "structured-append position or total out of range";
+        case KV_ERR_GS1:
+            return "not a GS1 element string the library takes (empty, a GS separator first, last or doubled, "
+                   "or with Byte mode or ECI)";
+        case KV_ERR_ECI: return "a backslash in the ECI form followed by neither a backslash nor six digits";
         case KV_ERR_MEMORY: return "no pixel memory";
         default: return "unknown status";
     }
@@ -74,6 +78,8 @@ int ExitForStatus(LONG status) {
         case KV_ERR_TOOLONG: return kExitTooLong;
         case KV_ERR_FITX:
         case KV_ERR_FITY: return kExitNoRoom;
+        case KV_ERR_GS1:
+        case KV_ERR_ECI: return kExitUsage;  // the message's form, as the command checks it first
         default: return kExitRefused;
     }
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/kvcodeone/cli.h"
+#include "tools/kvcodeone/gs1.h"
 #include "tools/kvcodeone/help.h"
 
 namespace kvcodeone::cli {
@@ -19,7 +20,7 @@ enum CommandMask : unsigned { kW = 1, kS = 2, kR = 4, kWS = kW | kS };
 enum class Id {
     kHelp, kFile, kEscapes, kSymbolVersion, kModule, kScale, kDpi, kUnits, kAppend, kProgram, kBytesOnly,
     kOutput, kType, kBpp, kFore, kBack, kTransparent, kCanvas, kBox, kAlign, kBitOrder, kDarkBit,
-    kInfo, kText,
+    kInfo, kText, kGs1, kEci, kEciEscapes,
 };
 
 struct OptionInfo {
@@ -42,6 +43,9 @@ constexpr OptionInfo kOptions[] = {
     {"append", 'a', true, kWS, Id::kAppend},
     {"program", 'p', false, kWS, Id::kProgram},
     {"bytes-only", 0, false, kWS, Id::kBytesOnly},
+    {"gs1", 0, false, kW | kS | kR, Id::kGs1},
+    {"eci", 0, true, kWS, Id::kEci},
+    {"eci-escapes", 0, false, kWS, Id::kEciEscapes},
     {"output", 'o', true, kW, Id::kOutput},
     {"type", 't', true, kW, Id::kType},
     {"bpp", 'b', true, kW, Id::kBpp},
@@ -271,7 +275,42 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
             break;
         case Id::kInfo: s.info = true; break;
         case Id::kText: s.text = true; break;
+        case Id::kGs1: s.gs1 = true; break;
+        case Id::kEci:
+            s.hasEci = true;
+            if (!ParseUnsigned(v, 0, 999999, s.eci))
+                return problem = "--eci needs an ECI number, 0 to 999999, not '" + v + "'", false;
+            break;
+        case Id::kEciEscapes: s.eciEscapes = true; break;
     }
+    return true;
+}
+
+// Options that each make sense alone but not together; then the library's
+// flags of the message's form.
+bool CheckMessageForm(Settings& s, std::string& problem) {
+    if (s.command == Command::kRead) {
+        if (s.gs1 && s.info)
+            return problem = "--gs1 and --info cannot go together: --info shows 'gs1: yes' and the element string",
+                   false;
+        if (s.gs1 && (s.text || s.escapes))
+            return problem = "--gs1 and --text (-e, --escapes) cannot go together: each chooses how the message "
+                             "is printed",
+                   false;
+        return true;
+    }
+    if (s.gs1 && (s.flags & KV_BYTES_ONLY))
+        return problem = "--gs1 and --bytes-only cannot go together: Byte mode has no GS1 separators", false;
+    if (s.gs1 && (s.hasEci || s.eciEscapes))
+        return problem = std::string("--gs1 and ") + (s.hasEci ? "--eci" : "--eci-escapes") +
+                         " cannot go together: a GS1 symbol carries no ECI",
+               false;
+    if (s.hasEci && s.eciEscapes)
+        return problem = "--eci and --eci-escapes cannot go together: give the ECI with --eci, or as \\NNNNNN "
+                         "in the message with --eci-escapes",
+               false;
+    if (s.gs1) s.flags |= KV_GS1;
+    if (s.hasEci || s.eciEscapes) s.flags |= KV_ECI;
     return true;
 }
 
@@ -375,6 +414,8 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
         std::string problem;
         if (!Apply(option->id, value, s, problem)) return Usage(s.command, problem);
     }
+    std::string problem;
+    if (!CheckMessageForm(s, problem)) return Usage(s.command, problem);
     done = false;
     return kExitOk;
 }
@@ -416,9 +457,32 @@ bool UnescapeMessage(const std::vector<uint8_t>& text, std::vector<uint8_t>& byt
     return true;
 }
 
+bool CheckEciEscapes(const std::vector<uint8_t>& text, std::string& problem) {
+    auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') continue;
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            ++i;
+            continue;
+        }
+        size_t digits = 0;
+        while (digits < 6 && digit(i + 1 + digits)) ++digits;
+        if (digits < 6)
+            return problem = "--eci-escapes: the backslash at byte " + std::to_string(i + 1) +
+                             " is followed by neither a backslash nor six digits (\\NNNNNN designates an "
+                             "ECI, \\\\ is one backslash)",
+                   false;
+        i += 6;
+    }
+    return true;
+}
+
 int LoadMessage(const Settings& s, const std::string* argument, std::vector<uint8_t>& message) {
-    // With escapes one byte may be written as four characters.
-    const uint64_t limit = uint64_t{kMaxMessageBytes} * (s.escapes ? 4 : 1);
+    const std::string command = s.command == Command::kSize ? "size: " : "write: ";
+    // With escapes one byte may be written as four characters. The GS1 human
+    // form, two brackets for each AI, is at most half as long again as its
+    // element string, which ParseGs1 holds to 3000 bytes: twice covers it.
+    const uint64_t limit = uint64_t{kMaxMessageBytes} * (s.escapes ? 4 : 1) * (s.gs1 ? 2 : 1);
     const std::string tooLong = "message too long: more than " + std::to_string(kMaxMessageBytes) +
                                 " bytes, the most that any symbol (version H) holds";
     std::vector<uint8_t> raw;
@@ -435,7 +499,32 @@ int LoadMessage(const Settings& s, const std::string* argument, std::vector<uint
         std::string problem;
         if (!UnescapeMessage(raw, message, problem)) return Fail(kExitUsage, problem);
     }
+    if (s.gs1) {
+        // ParseGs1 holds the element string to its own limit, below the symbol's.
+        std::string elementString, problem;
+        if (!ParseGs1(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()),
+                      elementString, problem))
+            return Fail(kExitUsage, command + problem);
+        message.assign(elementString.begin(), elementString.end());
+        return kExitOk;
+    }
     if (message.size() > static_cast<size_t>(kMaxMessageBytes)) return Fail(kExitTooLong, tooLong);
+    if (s.eciEscapes) {
+        std::string problem;
+        if (!CheckEciEscapes(message, problem)) return Fail(kExitUsage, command + problem);
+    } else if (s.hasEci) {
+        // One segment: the designation, then the message with its backslashes
+        // doubled so that none of them reads as an escape. Too long for the
+        // symbol after that, the library says so.
+        std::vector<uint8_t> form = {'\\'};
+        for (LONG place = 100000; place > 0; place /= 10)
+            form.push_back(static_cast<uint8_t>('0' + s.eci / place % 10));
+        for (uint8_t b : message) {
+            form.push_back(b);
+            if (b == '\\') form.push_back(b);
+        }
+        message.swap(form);
+    }
     return kExitOk;
 }
 
