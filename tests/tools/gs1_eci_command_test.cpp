@@ -7,6 +7,7 @@
 #include <random>
 
 #include "command_support.h"
+#include "gs1_samples.h"
 #include "tools/kvcodeone/cli.h"
 
 namespace kvcodeone::testing {
@@ -36,23 +37,8 @@ std::string InfoLine(const std::string& info, const std::string& key) {
     return "";
 }
 
-// A GS1 AI the random lists draw from: exactly fixed digits (the last one a
-// check digit where checked), or 1 to maxVariable characters.
-struct AiKind {
-    std::string ai;
-    size_t fixed;
-    bool checked;
-    size_t maxVariable;
-};
-
-char CheckDigitOf(const std::string& digits) {
-    int sum = 0;
-    for (size_t i = 0; i < digits.size(); ++i) sum += (digits[digits.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
 TEST(CommandGs1, RandomElementListsRoundTrip) {
-    std::vector<AiKind> kinds = {
+    std::vector<Gs1AiKind> kinds = {
         {"00", 18, true, 0},  {"01", 14, true, 0},   {"02", 14, true, 0},    {"11", 6, false, 0},
         {"17", 6, false, 0},  {"3103", 6, false, 0}, {"410", 13, false, 0},  {"10", 0, false, 20},
         {"21", 0, false, 20}, {"240", 0, false, 30}, {"8004", 0, false, 30},
@@ -62,28 +48,11 @@ TEST(CommandGs1, RandomElementListsRoundTrip) {
     const std::string alphabet =
         "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz!\"%&'*+,-./:;<=>?_";
     std::mt19937 random(20261104);
-    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     for (int trial = 0; trial < 300; ++trial) {
-        const bool square = trial % 2 == 0;
-        std::string human, parenthesized, elementString;
-        bool separatorDue = false;
-        const size_t count = 1 + pick(6);
-        for (size_t e = 0; e < count; ++e) {
-            const AiKind& kind = kinds[pick(kinds.size())];
-            std::string data;
-            if (kind.fixed != 0) {
-                const size_t drawn = kind.checked ? kind.fixed - 1 : kind.fixed;
-                for (size_t i = 0; i < drawn; ++i) data += static_cast<char>('0' + pick(10));
-                if (kind.checked) data += CheckDigitOf(data);
-            } else {
-                for (size_t i = 1 + pick(kind.maxVariable); i > 0; --i) data += alphabet[pick(alphabet.size())];
-            }
-            human += (square ? "[" : "(") + kind.ai + (square ? "]" : ")") + data;
-            parenthesized += "(" + kind.ai + ")" + data;
-            if (separatorDue) elementString += kGs;
-            elementString += kind.ai + data;
-            separatorDue = kind.fixed == 0;
-        }
+        const Gs1Sample sample = RandomGs1Sample(random, kinds, alphabet, 6, trial % 2 == 0);
+        const std::string& human = sample.human;
+        const std::string& parenthesized = sample.parenthesized;
+        const std::string& elementString = sample.elementString;
         // The message as an operand and from standard input, into PNG and BMP.
         const auto w = trial % 3 == 0 ? RunCommand({"write", "--gs1", "-o", "-"}, human)
                                       : RunCommand({"write", "--gs1", "-t", trial % 3 == 1 ? "png" : "bmp", "-o",
@@ -150,8 +119,10 @@ EciCase RandomSegments(std::mt19937& random) {
         const uint32_t eci = pick(4) == 0 ? pick(1000000) : pick(4) == 0 ? 899 : pick(30);
         const std::string number = std::to_string(eci);
         const std::string bytes = randomBytes(pick(4) == 0 ? 0 : 1 + pick(16));
-        c.form += "\\" + std::string(6 - number.size(), '0') + number + escaped(bytes);
-        c.segments += (c.segments.empty() ? "" : ", ") + number + " at " + std::to_string(c.bytes.size());
+        c.form += '\\';
+        c.form.append(6 - number.size(), '0').append(number).append(escaped(bytes));
+        if (!c.segments.empty()) c.segments += ", ";
+        c.segments.append(number).append(" at ").append(std::to_string(c.bytes.size()));
         c.bytes += bytes;
     }
     // Without any designation the whole message is one segment in no ECI.

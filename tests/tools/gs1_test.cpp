@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "gs1_samples.h"
+
 namespace kvcodeone::cli {
 namespace {
 
@@ -215,26 +217,8 @@ TEST(Gs1HumanForm, UnsplittableStringsAreRefused) {
     }
 }
 
-// An AI the random lists draw from: its data has either exactly fixed digits
-// (with a check digit where checked) or 1 to maxVariable characters.
-struct AiKind {
-    std::string ai;
-    size_t fixed;
-    bool checked;
-    size_t maxVariable;
-};
-
-char CheckDigitOf(const std::string& digits) {
-    int sum = 0;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        // Weight 3 on the rightmost digit, alternating leftwards.
-        sum += (digits[digits.size() - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
-    }
-    return static_cast<char>('0' + (10 - sum % 10) % 10);
-}
-
 TEST(Gs1RoundTrip, RandomElementListsComeBackInParentheses) {
-    const std::vector<AiKind> kinds = {
+    const std::vector<kvcodeone::testing::Gs1AiKind> kinds = {
         {"00", 18, true, 0},   {"01", 14, true, 0},  {"02", 14, true, 0},  {"03", 14, false, 0},
         {"04", 16, false, 0},  {"11", 6, false, 0},  {"17", 6, false, 0},  {"20", 2, false, 0},
         {"3103", 6, false, 0}, {"3601", 6, false, 0}, {"410", 13, false, 0}, {"10", 0, false, 20},
@@ -248,34 +232,14 @@ TEST(Gs1RoundTrip, RandomElementListsComeBackInParentheses) {
         if (c != '[' && c != ']' && c != '(' && c != ')') alphabet += c;
     }
     std::mt19937 random(20240704);
-    const auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
     for (int trial = 0; trial < 400; ++trial) {
-        const bool square = pick(2) == 0;
-        std::string human, parenthesized, expected;
-        bool separatorDue = false;
-        const size_t count = 1 + pick(8);
-        for (size_t e = 0; e < count; ++e) {
-            const AiKind& kind = kinds[pick(kinds.size())];
-            std::string data;
-            if (kind.fixed != 0) {
-                const size_t drawn = kind.checked ? kind.fixed - 1 : kind.fixed;
-                for (size_t i = 0; i < drawn; ++i) data += static_cast<char>('0' + pick(10));
-                if (kind.checked) data += CheckDigitOf(data);
-            } else {
-                const size_t length = 1 + pick(kind.maxVariable);
-                for (size_t i = 0; i < length; ++i) data += alphabet[pick(alphabet.size())];
-            }
-            human += (square ? "[" : "(") + kind.ai + (square ? "]" : ")") + data;
-            parenthesized += "(" + kind.ai + ")" + data;
-            if (separatorDue) expected += kGs;
-            expected += kind.ai + data;
-            separatorDue = kind.fixed == 0;
-        }
+        const auto sample = kvcodeone::testing::RandomGs1Sample(random, kinds, alphabet, 8, trial % 2 == 0);
+        const std::string& human = sample.human;
         std::string elementString, error, back;
         ASSERT_TRUE(ParseGs1(human, elementString, error)) << human << ": " << error;
-        ASSERT_EQ(elementString, expected) << human;
+        ASSERT_EQ(elementString, sample.elementString) << human;
         ASSERT_TRUE(Gs1HumanForm(elementString, back)) << human;
-        ASSERT_EQ(back, parenthesized);
+        ASSERT_EQ(back, sample.parenthesized);
     }
 }
 
