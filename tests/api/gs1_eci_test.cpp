@@ -11,6 +11,7 @@
 #include "kvcodeone.h"
 #include "src/read/reader.h"
 #include "support/api_fixture.h"
+#include "support/gs1_eci_vectors.h"
 #include "support/read_back.h"
 
 namespace {
@@ -82,6 +83,33 @@ TEST(Gs1Eci, EveryVersionReadsBack) {
                 }
             }
             EXPECT_TRUE(fitted) << m.name;
+        }
+    }
+}
+
+// Each worked example's input, painted in the example's version and found in
+// the image, reads back to the example's content.
+TEST(Gs1Eci, TheWorkedExamplesReadBack) {
+    const auto& vectors = kvtest::Gs1EciVectors();
+    ASSERT_FALSE(vectors.empty());
+    for (size_t i = 0; i < vectors.size(); ++i) {
+        const kvtest::Gs1EciVector& v = vectors[i];
+        const std::string input = v.gs1 ? v.data : kvtest::EciProtocolForm(v.segments);
+        kvtest::WriteSetup setup;
+        setup.version = v.version;
+        setup.flags = v.gs1 ? KV_GS1 : KV_ECI;
+        setup.locate = true;
+        setup.bitsPerPixel = static_cast<uint16_t>(i % 2 ? 1 : 24);
+        const kvtest::RoundTrip t = kvtest::WriteAndRead(Bytes(input), setup);
+        const std::string where = "line " + std::to_string(i + 1) + ", " + v.kind;
+        ASSERT_EQ(t.status, KV_OK) << where;
+        ASSERT_EQ(t.read.status, ReadStatus::kOk) << where;
+        EXPECT_EQ(std::string(t.read.message.bytes.begin(), t.read.message.bytes.end()), v.data) << where;
+        EXPECT_EQ(t.read.message.gs1, v.gs1) << where;
+        if (!v.gs1) {
+            ASSERT_EQ(t.read.message.eciSegments.size(), v.segments.size()) << where;
+            for (size_t k = 0; k < v.segments.size(); ++k)
+                EXPECT_EQ(t.read.message.eciSegments[k].eci, v.segments[k].eci) << where << " segment " << k;
         }
     }
 }
