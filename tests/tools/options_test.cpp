@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <set>
 
 #include "command_support.h"
@@ -310,12 +309,20 @@ TEST(CommandOptions, ManualPageCoversEveryOptionAndExitStatus) {
         if (roff[i] == '\\' && i + 1 < roff.size() && roff[i + 1] == '-') ++i;
         page += roff[i];
     }
-    const std::regex longOption("--[a-z][a-z-]*");
     for (const char* command : {"", "write", "size", "read"}) {
         const auto help = *command ? RunCommand({command, "--help"}) : RunCommand({"--help"});
         ASSERT_EQ(help.exit, 0);
-        for (std::sregex_iterator it(help.out.begin(), help.out.end(), longOption), end; it != end; ++it)
-            EXPECT_NE(page.find(it->str()), std::string::npos) << command << ": " << it->str();
+        // Every "--name" of the help, name being small letters and hyphens.
+        const std::string& text = help.out;
+        for (size_t at = 0; (at = text.find("--", at)) != std::string::npos;) {
+            size_t end = at + 2;
+            while (end < text.size() && ((text[end] >= 'a' && text[end] <= 'z') || text[end] == '-')) ++end;
+            const std::string option = text.substr(at, end - at);
+            if (option.size() > 2 && option[2] != '-') {
+                EXPECT_NE(page.find(option), std::string::npos) << command << ": " << option;
+            }
+            at = end;
+        }
     }
     const std::string exits = page.substr(page.find(".SH EXIT STATUS"));
     for (char status = '0'; status <= '6'; ++status)
