@@ -128,13 +128,11 @@ struct ModeSteps {
     }
 };
 
-// The loop over the message after the h header codewords, one step of
-// Steps (with Ascii, C40Text, Decimal, Edi and Byte as in ModeSteps) at a
-// time, then the end rules and pads: EncodeAfterHeader with those steps.
-// The steps of Steps until s.read reaches s.length; false when room ran out.
-// Every step consumes bytes or switches to a mode that then consumes them,
-// and a step runs only while room is left, so the loop ends after at most a
-// few steps per codeword of capacity.
+// The steps of Steps (Ascii, C40Text, Decimal, Edi and Byte as in
+// ModeSteps) until s.read reaches s.length; false when room ran out. Every
+// step consumes bytes or switches to a mode that then consumes them, and a
+// step runs only while room is left, so the loop ends after at most a few
+// steps per codeword of capacity.
 template <typename Steps>
 KVCODEONE_ENCODE_INLINE bool RunSteps(EncoderState& s) {
     while (s.read < s.length) {
@@ -151,6 +149,8 @@ KVCODEONE_ENCODE_INLINE bool RunSteps(EncoderState& s) {
     return true;
 }
 
+// The loop over the message after the h header codewords, a step at a
+// time, then the end rules and pads: EncodeAfterHeader with those steps.
 template <typename Steps>
 KVCODEONE_ENCODE_INLINE int32_t RunModes(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
                                          int32_t h) {
