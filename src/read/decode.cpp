@@ -22,7 +22,9 @@ public:
     ReadStatus Run() {
         ReadHeader();
         Mode mode = Mode::kAscii;
-        if (pos_ < n_ && (d_[pos_] == kFnc1 || d_[pos_] == kFnc1Decimal)) {
+        // FNC1 in first position; behind the ECI flag it is no message (no
+        // writer puts both).
+        if (!out_.eci && pos_ < n_ && (d_[pos_] == kFnc1 || d_[pos_] == kFnc1Decimal)) {
             out_.gs1 = true;
             if (d_[pos_++] == kFnc1Decimal) {
                 mode = Mode::kDecimal;

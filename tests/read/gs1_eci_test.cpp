@@ -121,6 +121,7 @@ TEST(ReadGs1Eci, WhatIsNoMessage) {
         {66, 236, 67},
         {230, (1600 * 1 + 40 * 27 + 1) >> 8, (1600 * 1 + 40 * 27 + 1) & 0xFF},  // FNC1 in C40 outside GS1
         {129, 66, 67},                     // the flag without its backslash
+        {129, 232, 93, 66},                // the flag and FNC1 together
         {129, 93, 93, 66},                 // an escape that is neither \\ nor six digits
         {129, 93, 93, 130, 130, 49},       // five digits
         {129, 93, 66, 93},                 // a backslash at the end
