@@ -106,3 +106,19 @@ def test_size_units():
     assert kvcodeone.size(b"A", version="C", module=20) == (216, 192)
     # A fixed version is measured without encoding the message.
     assert kvcodeone.size(b"x" * 100, version="A") == (110, 100)
+
+
+@pytest.mark.parametrize("message, settings, read", [
+    (b"0109501101530003" b"10ABC123\x1d21XYZ", {"gs1": True}, b"0109501101530003" b"10ABC123\x1d21XYZ"),
+    (b"\\000026caf\xc3\xa9 \\\\", {"eci": True}, "café \\".encode("utf-8")),
+    (b"\\000003ABC", {"eci": True, "bytes_only": True}, b"ABC"),
+])
+def test_gs1_and_eci(helper, message, settings, read):
+    pixels = kvcodeone.write(message, **settings)
+    status, got, _ = helper.read_pixels(pixels)
+    assert status == 0
+    assert got == read
+    assert kvcodeone.size(message, **settings) == (pixels.width, pixels.height)
+    with pytest.raises(kvcodeone.KvCodeOneError) as caught:
+        kvcodeone.write(message, gs1=True, eci=True)
+    assert caught.value.status == kvcodeone.KV_ERR_GS1
