@@ -38,6 +38,7 @@ namespace KvCodeOne.Tests
             runner.Add("Wrapper.RoundTripEveryFormat", RoundTripEveryFormat);
             runner.Add("Wrapper.RoundTripBinaryAndModes", RoundTripBinaryAndModes);
             runner.Add("Wrapper.HeaderOptionsReadBack", HeaderOptionsReadBack);
+            runner.Add("Wrapper.Gs1AndEciReadBack", Gs1AndEciReadBack);
             runner.Add("Wrapper.CallersBufferWithBoxAndStride", CallersBufferWithBoxAndStride);
             runner.Add("Wrapper.BufferTooSmallIsRefused", BufferTooSmallIsRefused);
             runner.Add("Wrapper.ColoursReachThePixels", ColoursReachThePixels);
@@ -333,6 +334,22 @@ namespace KvCodeOne.Tests
             Expect.Equal(2, read.Info.appendPosition, "position");
             Expect.Equal(3, read.Info.appendTotal, "total");
             Expect.Equal(1, read.Info.program, "program");
+        }
+
+        static void Gs1AndEciReadBack()
+        {
+            byte[] gs1 = Encoding.ASCII.GetBytes("0109501101530003" + "10ABC123\u001d21XYZ");
+            CodeOneImage image = CodeOne.Paint(gs1, 8, new CodeOneSettings { Gs1 = true });
+            ReadBack read = Helper.Read(image.Pixels, image.Width, image.Height, image.Stride, 8);
+            Expect.Equal(0, read.Status, "GS1 read");
+            Expect.Bytes(gs1, read.Message, "GS1 element string");
+            byte[] eci = Encoding.UTF8.GetBytes("\\000026caf\u00e9 \\\\");
+            image = CodeOne.Paint(eci, 8, new CodeOneSettings { Eci = true });
+            read = Helper.Read(image.Pixels, image.Width, image.Height, image.Stride, 8);
+            Expect.Equal(0, read.Status, "ECI read");
+            Expect.Bytes(Encoding.UTF8.GetBytes("caf\u00e9 \\"), read.Message, "ECI bytes, escapes resolved");
+            Expect.Status(Kv.KV_ERR_GS1, () => CodeOne.Paint(gs1, 8, new CodeOneSettings { Gs1 = true, BytesOnly = true }),
+                          "GS1 with bytes only");
         }
 
         static void CallersBufferWithBoxAndStride()
