@@ -154,6 +154,10 @@ public:
     SymbolSearch(const Surface& surface, int32_t width);
     bool Next(SymbolPlacement& placement, uint32_t& lightPixel, ModuleMatrix& matrix);
 
+    // Pixels read so far to look over the boxes and find their module
+    // edges: the part of the search that grows with the image. For the tests.
+    int64_t PixelsExamined() const { return examined_; }
+
 private:
     struct Box {
         int64_t left, top, right, bottom;  // half-open
@@ -163,6 +167,10 @@ private:
         // when the box is first tried.
         bool edgesFound = false;
         std::vector<int64_t> columnEdges, rowEdges;
+        // Whether a grid over the box shows both dark and light pixels, as
+        // every symbol's box does; looked at when the box is first tried.
+        bool looked = false;
+        bool mixed = false;
     };
     struct FixedModule {
         int32_t column, row;
@@ -170,6 +178,7 @@ private:
     };
     bool Try(Box& box, int32_t orientation, int32_t version, bool byEdges, SymbolPlacement& placement,
              ModuleMatrix& matrix);
+    void LookOver(Box& box);
     void FindEdges(Box& box);
     const std::vector<FixedModule>& Fixed(int32_t version);
 
@@ -178,6 +187,7 @@ private:
     std::vector<Box> boxes_;
     std::vector<FixedModule> fixed_[11];  // by version, built when first needed
     int64_t step_ = 0;                    // candidates tried so far
+    int64_t examined_ = 0;                // see PixelsExamined
 };
 
 // The first candidate of a SymbolSearch.

@@ -263,7 +263,7 @@ SymbolSearch::SymbolSearch(const Surface& surface, int32_t width) : surface_(sur
             if (known.left == b[0] && known.top == b[1] && known.right == b[2] &&
                 known.bottom == b[3] && known.light == light)
                 return;
-        boxes_.push_back({b[0], b[1], b[2], b[3], light, false, {}, {}});
+        boxes_.push_back({b[0], b[1], b[2], b[3], light, false, {}, {}, false, false});
     };
     for (const uint32_t background : LightCandidates(surface_, width_, w)) {
         int64_t outer[4];
@@ -292,29 +292,52 @@ const std::vector<SymbolSearch::FixedModule>& SymbolSearch::Fixed(int32_t versio
     return list;
 }
 
+// A box that is dark or light all over holds no symbol: its centre pattern
+// alone has bars of both, across the whole width. Up to 64 by 64 pixels
+// spread evenly over the box decide it, so that a large plain area (an image
+// of one value with a few stray pixels, whose box is the whole image) is let
+// go without reading it all.
+void SymbolSearch::LookOver(Box& box) {
+    box.looked = true;
+    const int64_t w = box.right - box.left;
+    const int64_t h = box.bottom - box.top;
+    const int64_t across = std::min<int64_t>(w, 64), down = std::min<int64_t>(h, 64);
+    bool dark = false, light = false;
+    for (int64_t j = 0; j < down && !(dark && light); ++j) {
+        const int64_t y = box.top + (j * h + h / 2) / down;
+        for (int64_t i = 0; i < across && !(dark && light); ++i) {
+            const int64_t x = box.left + (i * w + w / 2) / across;
+            ++examined_;
+            (ReadPixel(surface_, width_, x, y) != box.light ? dark : light) = true;
+        }
+    }
+    box.mixed = dark && light;
+}
+
+// One pass over the box, row by row as the pixels lie in memory: a column is
+// an edge where some row changes from dark to light or back at it, a row
+// where some column does.
 void SymbolSearch::FindEdges(Box& box) {
     box.edgesFound = true;
-    auto dark = [&](int64_t x, int64_t y) { return ReadPixel(surface_, width_, x, y) != box.light; };
-    box.columnEdges.assign(1, box.left);
-    for (int64_t x = box.left + 1; x < box.right; ++x) {
-        for (int64_t y = box.top; y < box.bottom; ++y) {
-            if (dark(x - 1, y) != dark(x, y)) {
-                box.columnEdges.push_back(x);
-                break;
-            }
-        }
-    }
-    box.columnEdges.push_back(box.right);
+    const size_t w = static_cast<size_t>(box.right - box.left);
+    std::vector<uint8_t> above(w), here(w), columnEdge(w, 0);
     box.rowEdges.assign(1, box.top);
-    for (int64_t y = box.top + 1; y < box.bottom; ++y) {
-        for (int64_t x = box.left; x < box.right; ++x) {
-            if (dark(x, y - 1) != dark(x, y)) {
-                box.rowEdges.push_back(y);
-                break;
-            }
+    for (int64_t y = box.top; y < box.bottom; ++y) {
+        bool rowEdge = false;
+        for (size_t i = 0; i < w; ++i) {
+            here[i] = ReadPixel(surface_, width_, box.left + static_cast<int64_t>(i), y) != box.light;
+            if (i > 0 && here[i] != here[i - 1]) columnEdge[i] = 1;
+            if (y > box.top && here[i] != above[i]) rowEdge = true;
         }
+        examined_ += static_cast<int64_t>(w);
+        if (rowEdge) box.rowEdges.push_back(y);
+        above.swap(here);
     }
     box.rowEdges.push_back(box.bottom);
+    box.columnEdges.assign(1, box.left);
+    for (size_t i = 1; i < w; ++i)
+        if (columnEdge[i]) box.columnEdges.push_back(box.left + static_cast<int64_t>(i));
+    box.columnEdges.push_back(box.right);
 }
 
 // Takes the box as the symbol proper of a version in one orientation: the
@@ -339,6 +362,9 @@ bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEd
     if (skew > 2 * (across + down) || -skew > 2 * (across + down)) return false;
     const int64_t m = std::max<int64_t>(1, (2 * w + across) / (2 * across));
     if (m > INT32_MAX / v.totalColumns) return false;
+
+    if (!box.looked) LookOver(box);
+    if (!box.mixed) return false;
 
     Geometry g{box.left, box.top, w, h, v.columns, v.rows, rotation, mirrored, nullptr, nullptr};
     std::vector<int64_t> edgesAcross, edgesDown;

@@ -521,6 +521,38 @@ TEST(SymbolSearch, EndsAfterABoundedNumberOfCandidates) {
     EXPECT_EQ(FixedPatternMismatches(matrix), 0);
 }
 
+// An image of one value but for four corner pixels of four others: every
+// box the search takes is the whole image, dark all over or light all over
+// against its light value. Each is let go after a look over a grid, not read
+// through pixel by pixel for its module edges, however large the image.
+// Halves dark and light do show both, and cost one pass a box.
+TEST(SymbolSearch, PlainImagesAreNotReadThrough) {
+    constexpr int64_t kSide = 2048;
+    Image corners(kSide, kSide, 0x80);
+    corners.At(0, 0) = 0x10;
+    corners.At(kSide - 1, 0) = 0x40;
+    corners.At(0, kSide - 1) = 0xC0;
+    corners.At(kSide - 1, kSide - 1) = 0xF0;
+    Image halves(kSide, kSide, 0xFF);
+    for (int64_t y = 0; y < kSide; ++y)
+        for (int64_t x = 0; x < kSide / 2; ++x) halves.At(x, y) = 0x00;
+    struct Case {
+        const Image& image;
+        int64_t bound;  // pixels examined at most
+    };
+    const Case cases[] = {{corners, 5 * 64 * 64}, {halves, 5 * (kSide * kSide + 64 * 64)}};
+    for (const Case& c : cases) {
+        const kvtest::GuardedSurface s = ToSurface(c.image, 8);
+        SymbolSearch search(s.surface(), static_cast<int32_t>(kSide));
+        SymbolPlacement placement;
+        uint32_t light = 0;
+        ModuleMatrix matrix;
+        EXPECT_FALSE(search.Next(placement, light, matrix));
+        EXPECT_LE(search.PixelsExamined(), c.bound);
+        EXPECT_EQ(FindAndReadSymbol(s.surface(), static_cast<int32_t>(kSide)).status, ReadStatus::kNotFound);
+    }
+}
+
 // A large blank page is scanned, found empty, and left.
 TEST(FindAndReadSymbol, ALargeBlankPageHoldsNothing) {
     const Image page(2000, 1500, kLight);
