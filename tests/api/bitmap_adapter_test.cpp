@@ -44,23 +44,13 @@ HBITMAP MakeBitmap(int width, int height, UINT bitsPerPixel, uint8_t fill) {
     return bitmap;
 }
 
-// The surface of rows stride bytes apart, top row first.
-kvcodeone::Surface Rows(std::vector<uint8_t>& bits, int32_t stride, int32_t rows, uint16_t bpp) {
-    kvcodeone::Surface s;
-    s.bits = bits.data();
-    s.stride = stride;
-    s.rows = rows;
-    s.bitsPerPixel = bpp;
-    return s;
-}
-
 std::string ReadBack(std::vector<uint8_t>& bits, int32_t stride, int32_t width, int32_t rows, uint16_t bpp) {
-    return kvtest::FoundMessage(Rows(bits, stride, rows, bpp), width);
+    return kvtest::FoundMessage(kvtest::Rows(bits, stride, rows, bpp), width);
 }
 
 std::string ReadVersionAAtOrigin(std::vector<uint8_t>& bits, int32_t stride, int32_t width, int32_t rows,
                                  uint16_t bpp) {
-    return kvtest::VersionAMessageAtOrigin(Rows(bits, stride, rows, bpp), width);
+    return kvtest::VersionAMessageAtOrigin(kvtest::Rows(bits, stride, rows, bpp), width);
 }
 
 KvCodeOneTarget Resolution(int32_t dpi = 300) {

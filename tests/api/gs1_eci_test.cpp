@@ -123,15 +123,6 @@ KvCodeOneOptions OptionsFor(const Message& m) {
     return o;
 }
 
-kvcodeone::Surface Rows(std::vector<uint8_t>& bits, int32_t stride, int32_t rows, uint16_t bpp) {
-    kvcodeone::Surface s;
-    s.bits = bits.data();
-    s.stride = stride;
-    s.rows = rows;
-    s.bitsPerPixel = bpp;
-    return s;
-}
-
 TEST(Gs1Eci, ThroughTheBitmapAndDibEntryPoints) {
     constexpr int32_t kSide = 200;
     for (const Message& m : kMessages) {
@@ -150,7 +141,7 @@ TEST(Gs1Eci, ThroughTheBitmapAndDibEntryPoints) {
         std::vector<uint8_t> bits(static_cast<size_t>(bm.bmWidthBytes) * kSide);
         GetBitmapBits(bitmap, static_cast<LONG>(bits.size()), bits.data());
         DeleteObject(bitmap);
-        ExpectMessage(kvcodeone::reader::FindAndReadSymbol(Rows(bits, bm.bmWidthBytes, kSide, 8), kSide), m,
+        ExpectMessage(kvcodeone::reader::FindAndReadSymbol(kvtest::Rows(bits, bm.bmWidthBytes, kSide, 8), kSide), m,
                       std::string(m.name) + " bitmap");
 
         // A packed 24-bit DIB, top-down.
@@ -169,7 +160,7 @@ TEST(Gs1Eci, ThroughTheBitmapAndDibEntryPoints) {
         d.recordSize = sizeof d;
         o = OptionsFor(m);
         ASSERT_EQ(KvCodeOneWriteDIB(&d, &o, &h), KV_OK) << m.name;
-        ExpectMessage(kvcodeone::reader::FindAndReadSymbol(Rows(pixels, rowBytes, kSide, 24), kSide), m,
+        ExpectMessage(kvcodeone::reader::FindAndReadSymbol(kvtest::Rows(pixels, rowBytes, kSide, 24), kSide), m,
                       std::string(m.name) + " DIB");
     }
 }

@@ -178,13 +178,6 @@ ByTheRules DecodeByTheRules(const std::vector<uint8_t>& cw) {
     return r;
 }
 
-bool SameParts(const std::vector<kvtest::EciPart>& a, const std::vector<kvtest::EciPart>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].eci != b[i].eci || a[i].bytes != b[i].bytes) return false;
-    return true;
-}
-
 // The examples where our codewords differ from the writers', by line of the
 // file, and why. Everywhere else they are the same codeword for codeword.
 const std::map<int, const char*> kDiffering = {
@@ -217,7 +210,7 @@ TEST(Gs1EciCodewords, AsTheWritersWriteThem) {
             EXPECT_EQ(read.text, v.data) << line << (codewords == &ours ? " ours" : " theirs");
             EXPECT_EQ(read.gs1, v.gs1) << line;
             if (!v.gs1) {
-                EXPECT_TRUE(SameParts(read.parts, v.segments)) << line << (codewords == &ours ? " ours" : " theirs");
+                EXPECT_TRUE(read.parts == v.segments) << line << (codewords == &ours ? " ours" : " theirs");
             }
         }
         const auto differing = kDiffering.find(line);

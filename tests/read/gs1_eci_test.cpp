@@ -31,13 +31,6 @@ std::vector<kvtest::EciPart> Parts(const DecodedMessage& m) {
     return parts;
 }
 
-bool SameParts(const std::vector<kvtest::EciPart>& a, const std::vector<kvtest::EciPart>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].eci != b[i].eci || a[i].bytes != b[i].bytes) return false;
-    return true;
-}
-
 TEST(ReadGs1Eci, TheWritersSymbolsReadAsTheirContent) {
     const auto& vectors = kvtest::Gs1EciVectors();
     ASSERT_FALSE(vectors.empty());
@@ -61,7 +54,7 @@ TEST(ReadGs1Eci, TheWritersSymbolsReadAsTheirContent) {
         EXPECT_EQ(r.message.eci, !v.gs1) << where;
         EXPECT_FALSE(r.message.append) << where;  // 236, 233 is GS1, not a header
         if (!v.gs1) {
-            EXPECT_TRUE(SameParts(Parts(r.message), v.segments)) << where;
+            EXPECT_TRUE(Parts(r.message) == v.segments) << where;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kvcodeone.h"
+#include "src/render/surface.h"
 
 namespace kvtest {
 
@@ -59,5 +60,15 @@ inline HGLOBAL Block(const void* bytes, size_t n) {
 }
 
 inline unsigned LockCount(HGLOBAL h) { return GlobalFlags(h) & GMEM_LOCKCOUNT; }
+
+// The surface of rows stride bytes apart, top row first, for the reader.
+inline kvcodeone::Surface Rows(std::vector<uint8_t>& bits, int32_t stride, int32_t rows, uint16_t bpp) {
+    kvcodeone::Surface s;
+    s.bits = bits.data();
+    s.stride = stride;
+    s.rows = rows;
+    s.bitsPerPixel = bpp;
+    return s;
+}
 
 }  // namespace kvtest

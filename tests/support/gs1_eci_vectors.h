@@ -11,6 +11,7 @@ namespace kvtest {
 struct EciPart {
     int32_t eci = -1;  // -1: none designated
     std::string bytes;
+    bool operator==(const EciPart&) const = default;
 };
 
 struct Gs1EciVector {
