@@ -9,6 +9,9 @@
 //   correct.cpp  Reed-Solomon decoding of every block, de-interleaving
 //   decode.cpp   data codewords -> header and message bytes, all six modes
 //   reader.cpp   the stages in a row
+//   threshold.cpp, locate.cpp  grey images as scans and photos give them:
+//                a local threshold, the centre pattern found at any angle,
+//                modules sampled through a perspective transform
 //
 // Unlike the library proper the reader allocates (std::vector); it still
 // keeps no state between calls and throws nothing.
@@ -108,6 +111,15 @@ struct ReadResult {
     ReadStatus status = ReadStatus::kNotFound;
     SymbolPlacement placement;
     int32_t corrected = 0;            // codewords the Reed-Solomon decoding changed
+    int32_t erasures = 0;             // of them, codewords read as unsure and mended as erasures
+    // The corners of the symbol proper (quiet zone excluded) in image pixels,
+    // x then y, in the symbol's own order: top left, top right, bottom right,
+    // bottom left as the symbol stands upright. A symbol seen mirrored has
+    // them counter-clockwise on the image.
+    double corners[8] = {};
+    // The angle of the symbol's top edge, left to right, in degrees clockwise
+    // from the image's x axis (0 up to 360).
+    double angle = 0;
     std::vector<uint8_t> codewords;   // all of the version's codewords, as read (corrected on success)
     DecodedMessage message;
 };
@@ -193,6 +205,22 @@ private:
 // The first candidate of a SymbolSearch.
 bool LocateSymbol(const Surface& surface, int32_t width, SymbolPlacement& placement,
                   uint32_t& lightPixel);
+
+// ---- threshold.cpp, locate.cpp ----
+
+// An 8-bit grey image the caller owns; row y starts at pixels + y * stride.
+struct GreyImage {
+    const uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t stride = 0;
+};
+
+// Every symbol the image shows, each once, those that read first; at most
+// maxSymbols of them. Only symbols whose check codewords verify and whose
+// codewords decode completely are reported. The image is read, never
+// written; any size within int32 is accepted (an empty one finds nothing).
+std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols = 64);
 
 // ---- grid.cpp ----
 
