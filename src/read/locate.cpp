@@ -1,22 +1,816 @@
-// Symbols in grey images as scans and photos give them.
+// Symbols in grey images as scans and photos give them: turned at any angle,
+// seen in perspective, blurred, compressed, unevenly lit, among other marks.
+//
+// The centre pattern is the finder. Its bars, one module high with light rows
+// between, cross every row or column of the image that meets them at up to
+// 45 degrees from square as a run of five to eleven dark and light runs of
+// one width. Such runs in neighbouring lines are chained; a chain gives the
+// direction of the bars, the bars are traced to their ends, and the count of
+// bars and their length in modules name the versions to try. The modules
+// are sampled through the transform of the bars' ends, corrected to the
+// symbol's outer edges, for each orientation the bars leave open; only a
+// symbol whose codewords verify and decode is reported.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
+#include "src/encode/version_table.h"
 #include "src/read/reader.h"
+#ifdef KV_DEBUG_FIND
+#include <cstdio>
+#define DBG(...) std::fprintf(stderr, __VA_ARGS__)
+#else
+#define DBG(...) (void)0
+#endif
 
 namespace kvcodeone::reader {
 
+namespace {
+
+constexpr int32_t kMinRuns = 5;          // dark, light, dark, light, dark at the least (version A)
+constexpr size_t kMaxChains = 400;       // chains tried per image, longest first
+constexpr int32_t kHypothesesTried = 6;  // orientations and versions decoded per chain
+
+struct Point {
+    double x = 0, y = 0;
+};
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
+double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+
+// The image with its threshold, read with sub-pixel positions.
+struct View {
+    const GreyImage& image;
+    const Threshold& threshold;
+
+    // Bilinear grey at (x, y); the nearest edge pixel outside.
+    double Grey(double x, double y) const {
+        x = std::min(std::max(x - 0.5, 0.0), double(image.width - 1));
+        y = std::min(std::max(y - 0.5, 0.0), double(image.height - 1));
+        const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
+        const int32_t x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
+        const double fx = x - x0, fy = y - y0;
+        const uint8_t* r0 = image.pixels + static_cast<ptrdiff_t>(y0) * image.stride;
+        const uint8_t* r1 = image.pixels + static_cast<ptrdiff_t>(y1) * image.stride;
+        const double top = r0[x0] + fx * (r0[x1] - r0[x0]);
+        const double bottom = r1[x0] + fx * (r1[x1] - r1[x0]);
+        return top + fy * (bottom - top);
+    }
+    double Level(double x, double y) const {
+        return threshold.LevelAt(static_cast<int64_t>(std::floor(x)), static_cast<int64_t>(std::floor(y))) + 0.5;
+    }
+    bool Inside(Point p) const { return p.x >= 0 && p.y >= 0 && p.x < image.width && p.y < image.height; }
+    // Positive where darker than the level around.
+    double Darkness(Point p) const { return Level(p.x, p.y) - Grey(p.x, p.y); }
+};
+
+// ---- runs of one width across rows and columns ----
+
+struct Hit {
+    int32_t line;   // row or column scanned
+    double centre;  // along the line, pixels
+    double width;   // mean run width along the line
+};
+
+// The maximal windows of at least kMinRuns runs of about one width, dark at
+// both ends, in one line of the thresholded image.
+template <typename DarkAt>
+void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>& runs, std::vector<Hit>& hits) {
+    runs.clear();
+    int32_t start = 0;
+    bool first = darkAt(0);
+    bool colour = first;
+    for (int32_t i = 1; i <= length; ++i) {
+        const bool here = i < length ? darkAt(i) : !colour;
+        if (here != colour) {
+            runs.push_back(i - start);
+            start = i;
+            colour = here;
+        }
+    }
+    // runs[k] is dark when k is even and the line begins dark, or odd otherwise.
+    const size_t firstDark = first ? 0 : 1;
+    std::vector<int32_t> begin(runs.size() + 1, 0);
+    for (size_t k = 0; k < runs.size(); ++k) begin[k + 1] = begin[k] + runs[k];
+    size_t i = firstDark;
+    while (i + kMinRuns <= runs.size()) {
+        int32_t lo = runs[i], hi = runs[i];
+        size_t j = i + 1;
+        size_t lastDark = i;
+        while (j < runs.size()) {
+            const int32_t nlo = std::min(lo, runs[j]), nhi = std::max(hi, runs[j]);
+            if (nhi > 1.6 * nlo + 1.5) break;
+            lo = nlo;
+            hi = nhi;
+            if ((j - i) % 2 == 0) lastDark = j;
+            ++j;
+        }
+        const size_t count = lastDark - i + 1;
+        if (count >= static_cast<size_t>(kMinRuns)) {
+            const double b = begin[i], e = begin[lastDark + 1];
+            hits.push_back({line, (b + e) / 2, (e - b) / static_cast<double>(count)});
+            i = lastDark + 2;
+        } else {
+            i += 2;
+        }
+    }
+}
+
+struct Chain {
+    std::vector<Hit> hits;
+    bool columns;  // the lines are columns: the bars run across them, near horizontal
+};
+
+// Hits of neighbouring lines with nearby centres and alike widths, chained.
+void ChainHits(const std::vector<Hit>& hits, bool columns, std::vector<Chain>& chains) {
+    std::vector<Chain> open;
+    size_t k = 0;
+    while (k < hits.size()) {
+        const int32_t line = hits[k].line;
+        size_t end = k;
+        while (end < hits.size() && hits[end].line == line) ++end;
+        // Close the chains this line has left too far behind.
+        for (size_t c = 0; c < open.size();) {
+            const Hit& last = open[c].hits.back();
+            if (line - last.line > std::max(4.0, 3 * last.width)) {
+                chains.push_back(std::move(open[c]));
+                open[c] = std::move(open.back());
+                open.pop_back();
+            } else {
+                ++c;
+            }
+        }
+        for (size_t h = k; h < end; ++h) {
+            const Hit& hit = hits[h];
+            size_t best = open.size();
+            double bestDistance = 0;
+            for (size_t c = 0; c < open.size(); ++c) {
+                const Hit& last = open[c].hits.back();
+                if (last.line == line) continue;
+                const double distance = std::fabs(hit.centre - last.centre);
+                const double ratio = hit.width > last.width ? hit.width / last.width : last.width / hit.width;
+                if (distance > std::max(2.0 * last.width, 3.0) || ratio > 1.5) continue;
+                if (best == open.size() || distance < bestDistance) {
+                    best = c;
+                    bestDistance = distance;
+                }
+            }
+            if (best == open.size()) {
+                open.push_back({{hit}, columns});
+            } else {
+                open[best].hits.push_back(hit);
+            }
+        }
+        k = end;
+    }
+    for (Chain& c : open) chains.push_back(std::move(c));
+}
+
+// ---- the bars ----
+
+struct Bar {
+    double offset;      // across the bars from the chain's middle, pixels
+    double lo, hi;      // its ends along the bars, pixels from the middle
+    double slope;       // drift across per pixel along
+};
+
+// The crossings of the level along a profile of darkness values (positive
+// dark), at step pixels apart: dark runs as [begin, end) in pixels.
+void DarkRuns(const std::vector<double>& profile, double origin, double step,
+              std::vector<std::pair<double, double>>& runs) {
+    runs.clear();
+    bool dark = false;
+    double begin = 0;
+    for (size_t i = 0; i < profile.size(); ++i) {
+        const bool d = profile[i] > 0;
+        if (d == dark) continue;
+        // The crossing between samples i - 1 and i.
+        double at = origin + step * static_cast<double>(i);
+        if (i > 0) {
+            const double a = profile[i - 1], b = profile[i];
+            at -= step * (b / (b - a));
+        }
+        if (d) {
+            begin = at;
+        } else {
+            runs.push_back({begin, at});
+        }
+        dark = d;
+    }
+    if (dark) runs.push_back({begin, origin + step * static_cast<double>(profile.size())});
+}
+
+// The geometry a chain gives: the middle of the bars, the direction along
+// them and across, the pitch across, and the bars traced.
+struct Stack {
+    Point middle;
+    Point along, across;
+    double pitch = 0;
+    std::vector<Bar> bars;
+};
+
+bool FitChain(const View& view, const Chain& chain, Stack& stack) {
+    // centre = a * line + b, fitted twice, the second time without outliers.
+    std::vector<const Hit*> use;
+    for (const Hit& h : chain.hits) use.push_back(&h);
+    double a = 0, b = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        double n = 0, sl = 0, sc = 0, sll = 0, slc = 0;
+        for (const Hit* h : use) {
+            n += 1;
+            sl += h->line;
+            sc += h->centre;
+            sll += double(h->line) * h->line;
+            slc += double(h->line) * h->centre;
+        }
+        const double d = n * sll - sl * sl;
+        if (n < 4 || d <= 0) return false;
+        a = (n * slc - sl * sc) / d;
+        b = (sc - a * sl) / n;
+        std::vector<const Hit*> kept;
+        for (const Hit* h : use)
+            if (std::fabs(h->centre - (a * h->line + b)) <= h->width) kept.push_back(h);
+        use.swap(kept);
+    }
+    if (use.size() < 4) return false;
+    const double firstLine = use.front()->line, lastLine = use.back()->line;
+    const double midLine = (firstLine + lastLine) / 2;
+    const double norm = std::sqrt(1 + a * a);
+    double width = 0;
+    for (const Hit* h : use) width += h->width;
+    width /= static_cast<double>(use.size());
+    if (chain.columns) {
+        stack.middle = {midLine + 0.5, a * midLine + b};
+        stack.along = {1 / norm, a / norm};
+    } else {
+        stack.middle = {a * midLine + b, midLine + 0.5};
+        stack.along = {a / norm, 1 / norm};
+    }
+    stack.across = {-stack.along.y, stack.along.x};
+    // A run across the line is the pitch over the cosine between the line and
+    // the bars' normal.
+    const double guess = width / norm;
+    if (guess < 0.8) return false;
+
+    // The profile across, averaged along the bars over a module each way.
+    const double step = std::max(0.2, guess / 8);
+    const double reach = 16 * guess;
+    std::vector<double> profile;
+    for (double t = -reach; t <= reach; t += step) {
+        double sum = 0;
+        for (int k = -2; k <= 2; ++k) {
+            const Point p = stack.middle + t * stack.across + (0.5 * k * guess) * stack.along;
+            sum += view.Darkness(p);
+        }
+        profile.push_back(sum);
+    }
+    std::vector<std::pair<double, double>> runs;
+    DarkRuns(profile, -reach, step, runs);
+    // The dark runs of about one width, two widths apart, around the middle.
+    size_t nearest = runs.size();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const double c = (runs[i].first + runs[i].second) / 2;
+        if (nearest == runs.size() || std::fabs(c) < std::fabs((runs[nearest].first + runs[nearest].second) / 2))
+            nearest = i;
+    }
+    if (nearest == runs.size()) return false;
+    auto fits = [&](size_t i, size_t j) {
+        const double wi = runs[i].second - runs[i].first;
+        const double gap = (runs[j].first + runs[j].second) / 2 - (runs[i].first + runs[i].second) / 2;
+        return wi < 1.7 * guess + 1 && wi > 0.4 * guess - 0.5 && gap > 1.4 * guess && gap < 2.6 * guess + 1;
+    };
+    size_t lo = nearest, hi = nearest;
+    while (lo > 0 && fits(lo - 1, lo)) --lo;
+    while (hi + 1 < runs.size() && fits(hi, hi + 1)) ++hi;
+    if (hi - lo + 1 < 3) return false;
+    const double firstCentre = (runs[lo].first + runs[lo].second) / 2;
+    const double lastCentre = (runs[hi].first + runs[hi].second) / 2;
+    stack.pitch = (lastCentre - firstCentre) / (2.0 * static_cast<double>(hi - lo));
+    if (stack.pitch < 0.9) return false;
+
+    // Each bar traced both ways along its length, a module at a step, its
+    // centre found again across it at each step.
+    const double m = stack.pitch;
+    const double fine = std::max(0.2, m / 8);
+    stack.bars.clear();
+    for (size_t i = lo; i <= hi; ++i) {
+        Bar bar{(runs[i].first + runs[i].second) / 2, 0, 0, 0};
+        double ends[2] = {0, 0};
+        double sumS = 0, sumT = 0, sumSS = 0, sumST = 0, n = 0;
+        for (int direction = -1; direction <= 1; direction += 2) {
+            double offset = bar.offset;
+            double lastDark = 0;
+            int misses = 0;
+            for (double s = 0; misses < 2; s += direction * m) {
+                const Point base = stack.middle + s * stack.along;
+                if (!view.Inside(base + offset * stack.across)) break;
+                // Across the bar, a module each side of where it should be.
+                double best = 0;
+                double runBegin = 0, runEnd = 0;
+                bool found = false;
+                const Point at = base + offset * stack.across;
+                if (view.Darkness(at) > 0) {
+                    found = true;
+                    double d = 0;
+                    while (d < 1.5 * m && view.Darkness(at + (-d) * stack.across) > 0) d += fine;
+                    runBegin = -d;
+                    d = 0;
+                    while (d < 1.5 * m && view.Darkness(at + d * stack.across) > 0) d += fine;
+                    runEnd = d;
+                    best = (runBegin + runEnd) / 2;
+                }
+                if (!found) {
+                    ++misses;
+                    continue;
+                }
+                misses = 0;
+                lastDark = s;
+                // A narrow run re-centres the trace; a wide one is the bar with
+                // a reference bar or dark modules beside it.
+                if (runEnd - runBegin < 1.5 * m) {
+                    offset += best;
+                    sumS += s;
+                    sumT += offset;
+                    sumSS += s * s;
+                    sumST += s * offset;
+                    n += 1;
+                }
+            }
+            // The end lies within a module past the last dark step.
+            double end = lastDark;
+            for (double e = 0; e < m; e += fine) {
+                const Point p = stack.middle + (lastDark + direction * e) * stack.along + offset * stack.across;
+                if (view.Darkness(p) <= 0) break;
+                end = lastDark + direction * e;
+            }
+            ends[direction < 0 ? 0 : 1] = end + direction * fine / 2;
+        }
+        const double d = n * sumSS - sumS * sumS;
+        if (n >= 3 && d > 0) {
+            bar.slope = (n * sumST - sumS * sumT) / d;
+            bar.offset = (sumT - bar.slope * sumS) / n;
+        }
+        bar.lo = ends[0];
+        bar.hi = ends[1];
+        stack.bars.push_back(bar);
+    }
+    return true;
+}
+
+// ---- transforms ----
+
+// Module coordinates (X across, Y down, the symbol proper 0 .. columns by
+// 0 .. rows) to pixels.
+struct Transform {
+    double h[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Point Map(double X, double Y) const {
+        const double w = h[6] * X + h[7] * Y + h[8];
+        return {(h[0] * X + h[1] * Y + h[2]) / w, (h[3] * X + h[4] * Y + h[5]) / w};
+    }
+};
+
+// The projective map of the rectangle 0 .. width by 0 .. height onto the
+// quadrilateral q (top left, top right, bottom right, bottom left).
+bool RectangleToQuad(const Point q[4], double width, double height, Transform& t) {
+    const double dx1 = q[1].x - q[2].x, dx2 = q[3].x - q[2].x, sx = q[0].x - q[1].x + q[2].x - q[3].x;
+    const double dy1 = q[1].y - q[2].y, dy2 = q[3].y - q[2].y, sy = q[0].y - q[1].y + q[2].y - q[3].y;
+    double g = 0, hh = 0;
+    if (sx != 0 || sy != 0) {
+        const double d = dx1 * dy2 - dx2 * dy1;
+        if (std::fabs(d) < 1e-12) return false;
+        g = (sx * dy2 - dx2 * sy) / d;
+        hh = (dx1 * sy - sx * dy1) / d;
+    }
+    const double a = q[1].x - q[0].x + g * q[1].x, b = q[3].x - q[0].x + hh * q[3].x, c = q[0].x;
+    const double d = q[1].y - q[0].y + g * q[1].y, e = q[3].y - q[0].y + hh * q[3].y, f = q[0].y;
+    // Unit square to the quad, then the rectangle to the unit square.
+    const double m[9] = {a / width, b / height, c, d / width, e / height, f, g / width, hh / height, 1};
+    for (int i = 0; i < 9; ++i) {
+        if (!std::isfinite(m[i])) return false;
+        t.h[i] = m[i];
+    }
+    return true;
+}
+
+// The affine map that fits pairs of module points and pixels best.
+bool FitAffine(const std::vector<std::pair<Point, Point>>& pairs, Transform& t) {
+    // Normal equations for x = a X + b Y + c and y = d X + e Y + f.
+    double s[3][3] = {}, rx[3] = {}, ry[3] = {};
+    for (const auto& [module, pixel] : pairs) {
+        const double v[3] = {module.x, module.y, 1};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) s[i][j] += v[i] * v[j];
+            rx[i] += v[i] * pixel.x;
+            ry[i] += v[i] * pixel.y;
+        }
+    }
+    const double det = s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) -
+                       s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
+                       s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
+    if (std::fabs(det) < 1e-9) return false;
+    auto solve = [&](const double r[3], double out[3]) {
+        for (int k = 0; k < 3; ++k) {
+            double m[3][3];
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) m[i][j] = j == k ? r[i] : s[i][j];
+            out[k] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                      m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                      m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+                     det;
+        }
+    };
+    double x[3], y[3];
+    solve(rx, x);
+    solve(ry, y);
+    const double m[9] = {x[0], x[1], x[2], y[0], y[1], y[2], 0, 0, 1};
+    for (int i = 0; i < 9; ++i) t.h[i] = m[i];
+    return true;
+}
+
+// ---- sampling ----
+
+// The module at (c, r): its darkness averaged over nine points a quarter
+// module apart around its centre.
+double ModuleDarkness(const View& view, const Transform& t, double c, double r) {
+    const Point centre = t.Map(c + 0.5, r + 0.5);
+    double sum = 0;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            const Point p = t.Map(c + 0.5 + 0.25 * i, r + 0.5 + 0.25 * j);
+            sum += view.Grey(p.x, p.y);
+        }
+    return view.Level(centre.x, centre.y) - sum / 9;
+}
+
+struct FixedModule {
+    int32_t column, row;
+    bool dark;
+};
+
+// The share of the version's fixed modules the transform finds as painted.
+double FixedScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed) {
+    int32_t agree = 0;
+    for (const FixedModule& f : fixed)
+        if ((ModuleDarkness(view, t, f.column, f.row) > 0) == f.dark) ++agree;
+    return fixed.empty() ? 0 : double(agree) / static_cast<double>(fixed.size());
+}
+
+// Moves the edge of the symbol at module coordinate 0 or limit of one axis
+// to where the image shows it: from outside in, the first dark along each
+// module line; the dark ones of the outer row or column line up there. edge
+// receives two module points on the fitted edge. False when too few line up.
+bool FitEdge(const View& view, const Transform& t, bool horizontal, bool far, int32_t count, int32_t limit,
+             Point edge[2]) {
+    std::vector<Point> found;  // (along, across) in module coordinates
+    const double step = 0.1;
+    for (int32_t k = 0; k < count; ++k) {
+        const double along = k + 0.5;
+        for (double d = -1.5; d <= 0.8; d += step) {
+            const double across = far ? limit - d : d;
+            const Point p = horizontal ? t.Map(along, across) : t.Map(across, along);
+            if (!view.Inside(p)) break;
+            if (view.Darkness(p) > 0) {
+                if (d > -1.2) found.push_back({along, d});
+                break;
+            }
+        }
+    }
+    if (found.size() < 4) return false;
+    double a = 0, b = 0;  // d = a + b * along
+    std::vector<Point> use;
+    for (const Point& f : found)
+        if (f.y < 0.5) use.push_back(f);
+    for (int pass = 0; pass < 3; ++pass) {
+        if (use.size() < 3) return false;
+        double n = 0, s = 0, sd = 0, ss = 0, sdd = 0;
+        for (const Point& f : use) {
+            n += 1;
+            s += f.x;
+            sd += f.y;
+            ss += f.x * f.x;
+            sdd += f.x * f.y;
+        }
+        const double det = n * ss - s * s;
+        if (det <= 0) return false;
+        b = (n * sdd - s * sd) / det;
+        a = (sd - b * s) / n;
+        use.clear();
+        for (const Point& f : found)
+            if (std::fabs(f.y - (a + b * f.x)) < 0.35) use.push_back(f);
+    }
+    if (static_cast<int32_t>(use.size()) < std::max<int32_t>(3, count / 8)) return false;
+    for (int i = 0; i < 2; ++i) {
+        const double along = i == 0 ? 0 : count;
+        const double d = a + b * along;
+        const double across = far ? limit - d : d;
+        edge[i] = horizontal ? Point{along, across} : Point{across, along};
+    }
+    return true;
+}
+
+bool Intersect(Point a0, Point a1, Point b0, Point b1, Point& at) {
+    const Point da = a1 - a0, db = b1 - b0;
+    const double d = Cross(da, db);
+    if (std::fabs(d) < 1e-12) return false;
+    const double k = Cross(b0 - a0, db) / d;
+    at = a0 + k * da;
+    return true;
+}
+
+// The transform corrected to the four outer edges the image shows; each edge
+// that does not show keeps its place.
+Transform FitToEdges(const View& view, const Transform& t, int32_t columns, int32_t rows) {
+    Point top[2] = {{0, 0}, {double(columns), 0}};
+    Point bottom[2] = {{0, double(rows)}, {double(columns), double(rows)}};
+    Point left[2] = {{0, 0}, {0, double(rows)}};
+    Point right[2] = {{double(columns), 0}, {double(columns), double(rows)}};
+    Point e[2];
+    if (FitEdge(view, t, true, false, columns, rows, e)) std::copy(e, e + 2, top);
+    if (FitEdge(view, t, true, true, columns, rows, e)) std::copy(e, e + 2, bottom);
+    if (FitEdge(view, t, false, false, rows, columns, e)) std::copy(e, e + 2, left);
+    if (FitEdge(view, t, false, true, rows, columns, e)) std::copy(e, e + 2, right);
+    Point corner[4];
+    if (!Intersect(top[0], top[1], left[0], left[1], corner[0]) ||
+        !Intersect(top[0], top[1], right[0], right[1], corner[1]) ||
+        !Intersect(bottom[0], bottom[1], right[0], right[1], corner[2]) ||
+        !Intersect(bottom[0], bottom[1], left[0], left[1], corner[3]))
+        return t;
+    Point q[4];
+    for (int i = 0; i < 4; ++i) {
+        // A corner moved by more than two modules is a wrong edge.
+        const Point ideal = {i == 1 || i == 2 ? double(columns) : 0, i >= 2 ? double(rows) : 0};
+        if (std::fabs(corner[i].x - ideal.x) > 2 || std::fabs(corner[i].y - ideal.y) > 2) return t;
+        q[i] = t.Map(corner[i].x, corner[i].y);
+    }
+    Transform fitted;
+    if (!RectangleToQuad(q, columns, rows, fitted)) return t;
+    return fitted;
+}
+
+struct Hypothesis {
+    int32_t version;
+    Transform transform;
+    double score;
+};
+
+// The modules through a transform, with how sure each is.
+void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
+                  std::vector<double>& sureness) {
+    matrix.Resize(version);
+    sureness.assign(matrix.dark.size(), 0);
+    for (int32_t r = 0; r < matrix.rows; ++r)
+        for (int32_t c = 0; c < matrix.columns; ++c) {
+            const double d = ModuleDarkness(view, t, c, r);
+            matrix.Set(c, r, d > 0);
+            sureness[static_cast<size_t>(r) * static_cast<size_t>(matrix.columns) + static_cast<size_t>(c)] = std::fabs(d);
+        }
+}
+
+// Degrees clockwise from the x axis to the top edge, 0 up to 360.
+double TopEdgeAngle(const double corners[8]) {
+    double angle = std::atan2(corners[3] - corners[1], corners[2] - corners[0]) * 180 / 3.14159265358979323846;
+    if (angle < 0) angle += 360;
+    return angle >= 360 ? angle - 360 : angle;
+}
+
+bool InsideQuad(const double corners[8], Point p) {
+    // The sign of every edge's cross product agrees inside a convex quad.
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Point a{corners[2 * i], corners[2 * i + 1]};
+        const Point b{corners[(2 * i + 2) % 8], corners[(2 * i + 3) % 8]};
+        const double c = Cross(b - a, p - a);
+        if (c > 0) ++positive;
+        if (c < 0) ++negative;
+    }
+    return positive == 0 || negative == 0;
+}
+
+class Finder {
+public:
+    Finder(const GreyImage& image, const Threshold& threshold) : view_{image, threshold} {
+        for (int32_t v = kFirstVersion; v <= kLastVersion; ++v) {
+            ModuleMatrix pattern, mask;
+            FixedPatterns(v, pattern, mask);
+            for (int32_t r = 0; r < pattern.rows; ++r)
+                for (int32_t c = 0; c < pattern.columns; ++c)
+                    if (mask.IsDark(c, r)) fixed_[v].push_back({c, r, pattern.IsDark(c, r)});
+        }
+    }
+
+    // Reads the symbol a chain points at, if it is one.
+    bool Read(const Chain& chain, ReadResult& result);
+
+private:
+    void Hypotheses(const Stack& stack, std::vector<Hypothesis>& out);
+
+    View view_;
+    std::vector<FixedModule> fixed_[kLastVersion + 1];
+};
+
+void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
+    const double m = stack.pitch;
+    double longest = 0;
+    for (const Bar& b : stack.bars) longest = std::max(longest, b.hi - b.lo);
+    // The centre pattern's bars are the long ones among those traced.
+    std::vector<const Bar*> bars;
+    for (const Bar& b : stack.bars)
+        if (b.hi - b.lo >= 0.75 * longest) bars.push_back(&b);
+    if (bars.empty()) return;
+    // They must be consecutive, two modules apart.
+    const int32_t n = static_cast<int32_t>(bars.size());
+    for (int32_t k = 1; k < n; ++k) {
+        const double gap = bars[k]->offset - bars[k - 1]->offset;
+        if (gap < 1.4 * m || gap > 2.6 * m + 1) return;
+    }
+    for (int32_t v = kFirstVersion; v <= kLastVersion; ++v) {
+        const VersionInfo& info = VersionTable[v];
+        const int32_t darkBars = info.fullBars + info.boxBars + 2;
+        if (darkBars < n) continue;
+        // The full bars are the symbol's width; the pitch along the bars
+        // may differ from the pitch across by a few percent in perspective.
+        const double along = longest / info.columns;
+        if (along < 0.7 * m || along > 1.4 * m) continue;
+        for (int32_t shift = 0; shift + n <= darkBars; ++shift) {
+            for (int flip = 0; flip < 2; ++flip) {
+                for (int mirror = 0; mirror < 2; ++mirror) {
+                    std::vector<std::pair<Point, Point>> pairs;
+                    for (int32_t k = 0; k < n; ++k) {
+                        // The k-th bar down the stack is this dark bar of the centre pattern.
+                        const int32_t j = flip ? darkBars - 1 - (shift + k) : shift + k;
+                        const double row = info.halfRows + 1 + 2 * j + 0.5;
+                        const bool full = j < info.fullBars;
+                        const double x0 = full ? 0 : 1, x1 = full ? info.columns : info.columns - 1;
+                        const Bar& b = *bars[k];
+                        const Point lo = stack.middle + b.lo * stack.along + (b.offset + b.slope * b.lo) * stack.across;
+                        const Point hi = stack.middle + b.hi * stack.along + (b.offset + b.slope * b.hi) * stack.across;
+                        // Along the bars X runs one way or the other; which way
+                        // and the flip decide whether the symbol is mirrored.
+                        const bool reverse = (mirror != 0) != (flip != 0);
+                        pairs.push_back({{reverse ? x1 : x0, row}, lo});
+                        pairs.push_back({{reverse ? x0 : x1, row}, hi});
+                    }
+                    Hypothesis h{v, {}, 0};
+                    if (n >= 2) {
+                        if (!FitAffine(pairs, h.transform)) continue;
+                    } else {
+                        continue;
+                    }
+                    h.score = FixedScore(view_, h.transform, fixed_[v]);
+                    if (h.score > 0.6) out.push_back(h);
+                }
+            }
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
+}
+
+bool Finder::Read(const Chain& chain, ReadResult& result) {
+    Stack stack;
+    if (!FitChain(view_, chain, stack)) return false;
+    std::vector<Hypothesis> hypotheses;
+    Hypotheses(stack, hypotheses);
+    DBG("chain %s hits %zu mid %.1f,%.1f along %.3f,%.3f pitch %.2f bars %zu hyps %zu\n", chain.columns ? "col" : "row",
+        chain.hits.size(), stack.middle.x, stack.middle.y, stack.along.x, stack.along.y, stack.pitch, stack.bars.size(),
+        hypotheses.size());
+    for (const Bar& b : stack.bars) DBG("  bar off %.2f lo %.1f hi %.1f slope %.4f\n", b.offset, b.lo, b.hi, b.slope);
+    for (const Hypothesis& h : hypotheses) DBG("  hyp v%d score %.3f\n", h.version, h.score);
+    int32_t tried = 0;
+    for (const Hypothesis& h : hypotheses) {
+        if (tried++ >= kHypothesesTried) break;
+        const VersionInfo& info = VersionTable[h.version];
+        const Transform candidates[2] = {FitToEdges(view_, h.transform, info.columns, info.rows), h.transform};
+        for (const Transform& t : candidates) {
+            ModuleMatrix matrix;
+            std::vector<double> sureness;
+            SampleMatrix(view_, t, h.version, matrix, sureness);
+            ReadResult r = ReadMatrix(matrix);
+            if (r.status != ReadStatus::kOk) continue;
+            const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
+                                t.Map(0, info.rows)};
+            for (int i = 0; i < 4; ++i) {
+                r.corners[2 * i] = q[i].x;
+                r.corners[2 * i + 1] = q[i].y;
+            }
+            const Point top = q[1] - q[0];
+            const Point side = q[3] - q[0];
+            const double angle = TopEdgeAngle(r.corners);
+            r.angle = angle;
+            SymbolPlacement& p = r.placement;
+            p.version = h.version;
+            p.mirrored = Cross(top, side) < 0;
+            p.rotation = static_cast<int32_t>(std::lround(angle / 90)) % 4 * 90;
+            const double pitch = std::sqrt(Dot(top, top)) / info.columns;
+            p.moduleSize = static_cast<int32_t>(std::max(1.0, std::round(pitch)));
+            double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+            for (const Point& c : q) {
+                x0 = std::min(x0, c.x);
+                x1 = std::max(x1, c.x);
+                y0 = std::min(y0, c.y);
+                y1 = std::max(y1, c.y);
+            }
+            p.symbolLeft = static_cast<int32_t>(std::floor(x0));
+            p.symbolTop = static_cast<int32_t>(std::floor(y0));
+            p.symbolWidth = static_cast<int32_t>(std::ceil(x1) - std::floor(x0));
+            p.symbolHeight = static_cast<int32_t>(std::ceil(y1) - std::floor(y0));
+            p.left = static_cast<int32_t>(std::floor(x0 - 2 * pitch));
+            p.top = static_cast<int32_t>(std::floor(y0 - 2 * pitch));
+            result = std::move(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The symbol of the clean-image search, in the form of the finder's results.
+void AddCorners(ReadResult& r) {
+    const SymbolPlacement& p = r.placement;
+    const double x0 = p.symbolWidth > 0 ? p.symbolLeft : p.left + 2.0 * p.moduleSize;
+    const double y0 = p.symbolHeight > 0 ? p.symbolTop : p.top + 2.0 * p.moduleSize;
+    const VersionInfo& v = VersionTable[p.version];
+    const bool turned = p.rotation == 90 || p.rotation == 270;
+    const double w = p.symbolWidth > 0 ? p.symbolWidth : double(turned ? v.rows : v.columns) * p.moduleSize;
+    const double h = p.symbolHeight > 0 ? p.symbolHeight : double(turned ? v.columns : v.rows) * p.moduleSize;
+    // The box's corners clockwise from the top left, then the symbol's own
+    // top left among them by its rotation; mirrored, the order runs back.
+    const Point box[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
+    const int32_t start = p.rotation / 90;
+    for (int i = 0; i < 4; ++i) {
+        int k = p.mirrored ? (start + 1 - i + 8) % 4 : (start + i) % 4;
+        r.corners[2 * i] = box[k].x;
+        r.corners[2 * i + 1] = box[k].y;
+    }
+    r.angle = TopEdgeAngle(r.corners);
+}
+
+}  // namespace
+
 std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols) {
     std::vector<ReadResult> found;
-    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0) return found;
-    Surface surface{};
-    surface.bits = const_cast<uint8_t*>(image.pixels);
-    if (image.stride < image.width || image.stride > INT32_MAX) return found;
-    surface.stride = static_cast<int32_t>(image.stride);
-    surface.rows = image.height;
-    surface.bitsPerPixel = 8;
-    ReadResult result = FindAndReadSymbol(surface, image.width);
-    if (result.status == ReadStatus::kOk) found.push_back(std::move(result));
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 ||
+        image.stride < image.width)
+        return found;
+    Threshold threshold;
+    ThresholdImage(image, threshold);
+
+    std::vector<Chain> chains;
+    {
+        std::vector<int32_t> runs;
+        std::vector<Hit> hits;
+        const uint8_t* dark = threshold.dark.data();
+        const size_t w = static_cast<size_t>(image.width);
+        for (int32_t y = 0; y < image.height; ++y) {
+            const uint8_t* row = dark + static_cast<size_t>(y) * w;
+            ScanLine(y, image.width, [row](int32_t i) { return row[i] != 0; }, runs, hits);
+        }
+        ChainHits(hits, false, chains);
+        hits.clear();
+        for (int32_t x = 0; x < image.width; ++x) {
+            const uint8_t* column = dark + x;
+            ScanLine(x, image.height, [column, w](int32_t i) { return column[static_cast<size_t>(i) * w] != 0; },
+                     runs, hits);
+        }
+        ChainHits(hits, true, chains);
+    }
+    // Long chains first: a symbol's bars make the longest.
+    std::vector<Chain> useful;
+    for (Chain& c : chains)
+        if (c.hits.size() >= 4 && (c.hits.back().line - c.hits.front().line + 1) >= 6 * c.hits.front().width)
+            useful.push_back(std::move(c));
+    DBG("chains %zu useful %zu\n", chains.size(), useful.size());
+    std::stable_sort(useful.begin(), useful.end(),
+                     [](const Chain& a, const Chain& b) { return a.hits.size() > b.hits.size(); });
+    if (useful.size() > kMaxChains) useful.resize(kMaxChains);
+
+    Finder finder(image, threshold);
+    for (const Chain& chain : useful) {
+        if (found.size() >= maxSymbols) break;
+        const Hit& mid = chain.hits[chain.hits.size() / 2];
+        const Point at = chain.columns ? Point{mid.line + 0.5, mid.centre} : Point{mid.centre, mid.line + 0.5};
+        bool known = false;
+        for (const ReadResult& r : found) known = known || InsideQuad(r.corners, at);
+        if (known) continue;
+        ReadResult result;
+        if (finder.Read(chain, result)) found.push_back(std::move(result));
+    }
+
+    // A clean image the finder cannot read (modules of a pixel, no quiet
+    // zone) is read by the exact search.
+    if (found.empty() && image.stride <= INT32_MAX) {
+        Surface surface{};
+        surface.bits = const_cast<uint8_t*>(image.pixels);
+        surface.stride = static_cast<int32_t>(image.stride);
+        surface.rows = image.height;
+        surface.bitsPerPixel = 8;
+        ReadResult result = FindAndReadSymbol(surface, image.width);
+        if (result.status == ReadStatus::kOk) {
+            AddCorners(result);
+            found.push_back(std::move(result));
+        }
+    }
     return found;
 }
 

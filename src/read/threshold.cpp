@@ -1,0 +1,86 @@
+// Dark and light by a threshold of each pixel's own neighbourhood.
+#include <algorithm>
+#include <cstddef>
+
+#include "src/read/reader.h"
+
+namespace kvcodeone::reader {
+
+namespace {
+
+// Below this spread a block shows no edge of its own.
+constexpr int32_t kFlatSpread = 24;
+
+}  // namespace
+
+void ThresholdImage(const GreyImage& image, Threshold& t) {
+    t.width = image.width;
+    t.height = image.height;
+    // Blocks of 8 pixels, larger in large images so that the neighbourhood
+    // of 5 x 5 blocks spans several modules of a symbol filling a good part
+    // of it.
+    const int32_t shorter = std::min(image.width, image.height);
+    t.blockSize = std::max<int32_t>(8, shorter / 160);
+    t.blocksAcross = (image.width + t.blockSize - 1) / t.blockSize;
+    t.blocksDown = (image.height + t.blockSize - 1) / t.blockSize;
+    const size_t blocks = static_cast<size_t>(t.blocksAcross) * static_cast<size_t>(t.blocksDown);
+
+    std::vector<int32_t> mean(blocks);
+    for (int32_t by = 0; by < t.blocksDown; ++by) {
+        const int32_t y0 = by * t.blockSize, y1 = std::min(image.height, y0 + t.blockSize);
+        for (int32_t bx = 0; bx < t.blocksAcross; ++bx) {
+            const int32_t x0 = bx * t.blockSize, x1 = std::min(image.width, x0 + t.blockSize);
+            int64_t sum = 0;
+            int32_t lo = 255, hi = 0;
+            for (int32_t y = y0; y < y1; ++y) {
+                const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
+                for (int32_t x = x0; x < x1; ++x) {
+                    sum += row[x];
+                    lo = std::min<int32_t>(lo, row[x]);
+                    hi = std::max<int32_t>(hi, row[x]);
+                }
+            }
+            const size_t i = static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx);
+            const int64_t count = int64_t{y1 - y0} * (x1 - x0);
+            if (hi - lo > kFlatSpread) {
+                mean[i] = static_cast<int32_t>(sum / count);
+            } else {
+                // A flat block: taken as light (half its lowest value) unless
+                // the blocks above and left of it, already decided, say it
+                // is darker than their level.
+                int32_t level = lo / 2;
+                if (bx > 0 && by > 0) {
+                    const size_t up = i - static_cast<size_t>(t.blocksAcross);
+                    const int32_t around = (mean[up] + 2 * mean[i - 1] + mean[up - 1]) / 4;
+                    if (lo < around) level = around;
+                }
+                mean[i] = level;
+            }
+        }
+    }
+
+    t.level.assign(blocks, 0);
+    for (int32_t by = 0; by < t.blocksDown; ++by) {
+        const int32_t top = std::max(0, by - 2), bottom = std::min(t.blocksDown - 1, by + 2);
+        for (int32_t bx = 0; bx < t.blocksAcross; ++bx) {
+            const int32_t left = std::max(0, bx - 2), right = std::min(t.blocksAcross - 1, bx + 2);
+            int64_t sum = 0;
+            for (int32_t y = top; y <= bottom; ++y)
+                for (int32_t x = left; x <= right; ++x)
+                    sum += mean[static_cast<size_t>(y) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(x)];
+            const int64_t n = int64_t{bottom - top + 1} * (right - left + 1);
+            t.level[static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx)] =
+                static_cast<uint8_t>(sum / n);
+        }
+    }
+
+    t.dark.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
+    for (int32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
+        uint8_t* out = t.dark.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
+        const uint8_t* levels = t.level.data() + static_cast<size_t>(y / t.blockSize) * static_cast<size_t>(t.blocksAcross);
+        for (int32_t x = 0; x < image.width; ++x) out[x] = row[x] <= levels[x / t.blockSize] ? 1 : 0;
+    }
+}
+
+}  // namespace kvcodeone::reader
