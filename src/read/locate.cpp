@@ -212,49 +212,9 @@ struct Stack {
     std::vector<Bar> bars;
 };
 
-bool FitChain(const View& view, const Chain& chain, Stack& stack) {
-    // centre = a * line + b, fitted twice, the second time without outliers.
-    std::vector<const Hit*> use;
-    for (const Hit& h : chain.hits) use.push_back(&h);
-    double a = 0, b = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        double n = 0, sl = 0, sc = 0, sll = 0, slc = 0;
-        for (const Hit* h : use) {
-            n += 1;
-            sl += h->line;
-            sc += h->centre;
-            sll += double(h->line) * h->line;
-            slc += double(h->line) * h->centre;
-        }
-        const double d = n * sll - sl * sl;
-        if (n < 4 || d <= 0) return false;
-        a = (n * slc - sl * sc) / d;
-        b = (sc - a * sl) / n;
-        std::vector<const Hit*> kept;
-        for (const Hit* h : use)
-            if (std::fabs(h->centre - (a * h->line + b)) <= h->width) kept.push_back(h);
-        use.swap(kept);
-    }
-    if (use.size() < 4) return false;
-    const double firstLine = use.front()->line, lastLine = use.back()->line;
-    const double midLine = (firstLine + lastLine) / 2;
-    const double norm = std::sqrt(1 + a * a);
-    double width = 0;
-    for (const Hit* h : use) width += h->width;
-    width /= static_cast<double>(use.size());
-    if (chain.columns) {
-        stack.middle = {midLine + 0.5, a * midLine + b};
-        stack.along = {1 / norm, a / norm};
-    } else {
-        stack.middle = {a * midLine + b, midLine + 0.5};
-        stack.along = {a / norm, 1 / norm};
-    }
-    stack.across = {-stack.along.y, stack.along.x};
-    // A run across the line is the pitch over the cosine between the line and
-    // the bars' normal.
-    const double guess = width / norm;
-    if (guess < 0.8) return false;
-
+// The bars across the stack's middle: the run of dark bars of about one
+// width two widths apart, each traced to its ends.
+bool TraceStack(const View& view, double guess, Stack& stack) {
     // The profile across, averaged along the bars over a module each way.
     const double step = std::max(0.2, guess / 8);
     const double reach = 16 * guess;
@@ -356,6 +316,72 @@ bool FitChain(const View& view, const Chain& chain, Stack& stack) {
         bar.lo = ends[0];
         bar.hi = ends[1];
         stack.bars.push_back(bar);
+    }
+    return true;
+}
+
+bool FitChain(const View& view, const Chain& chain, Stack& stack) {
+    // centre = a * line + b, fitted twice, the second time without outliers.
+    std::vector<const Hit*> use;
+    for (const Hit& h : chain.hits) use.push_back(&h);
+    double a = 0, b = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        double n = 0, sl = 0, sc = 0, sll = 0, slc = 0;
+        for (const Hit* h : use) {
+            n += 1;
+            sl += h->line;
+            sc += h->centre;
+            sll += double(h->line) * h->line;
+            slc += double(h->line) * h->centre;
+        }
+        const double d = n * sll - sl * sl;
+        if (n < 4 || d <= 0) return false;
+        a = (n * slc - sl * sc) / d;
+        b = (sc - a * sl) / n;
+        std::vector<const Hit*> kept;
+        for (const Hit* h : use)
+            if (std::fabs(h->centre - (a * h->line + b)) <= h->width) kept.push_back(h);
+        use.swap(kept);
+    }
+    if (use.size() < 4) return false;
+    const double firstLine = use.front()->line, lastLine = use.back()->line;
+    const double midLine = (firstLine + lastLine) / 2;
+    const double norm = std::sqrt(1 + a * a);
+    double width = 0;
+    for (const Hit* h : use) width += h->width;
+    width /= static_cast<double>(use.size());
+    if (chain.columns) {
+        stack.middle = {midLine + 0.5, a * midLine + b};
+        stack.along = {1 / norm, a / norm};
+    } else {
+        stack.middle = {a * midLine + b, midLine + 0.5};
+        stack.along = {a / norm, 1 / norm};
+    }
+    stack.across = {-stack.along.y, stack.along.x};
+    // A run across the line is the pitch over the cosine between the line and
+    // the bars' normal.
+    double guess = width / norm;
+    if (guess < 0.8) return false;
+
+    // The chain's line follows the middle of runs that may take in a module
+    // of the data either side, so its direction is refined from the bars
+    // themselves, traced again along their own mean slope.
+    for (int round = 0; round < 3; ++round) {
+        if (!TraceStack(view, guess, stack)) return false;
+        double slope = 0, weight = 0;
+        for (const Bar& bar : stack.bars) {
+            const double length = bar.hi - bar.lo;
+            slope += bar.slope * length;
+            weight += length;
+        }
+        if (weight <= 0) break;
+        slope /= weight;
+        if (std::fabs(slope) < 0.003) break;
+        const Point turned = stack.along + slope * stack.across;
+        const double length = std::sqrt(Dot(turned, turned));
+        stack.along = (1 / length) * turned;
+        stack.across = {-stack.along.y, stack.along.x};
+        guess = stack.pitch;
     }
     return true;
 }
@@ -688,6 +714,11 @@ bool Finder::Read(const Chain& chain, ReadResult& result) {
             std::vector<double> sureness;
             SampleMatrix(view_, t, h.version, matrix, sureness);
             ReadResult r = ReadMatrix(matrix);
+            DBG("   try v%d status %d fixed %.3f corners %.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\n", h.version, int(r.status), FixedScore(view_, t, fixed_[h.version]),
+                t.Map(0,0).x, t.Map(0,0).y, t.Map(info.columns,0).x, t.Map(info.columns,0).y, t.Map(info.columns,info.rows).x, t.Map(info.columns,info.rows).y, t.Map(0,info.rows).x, t.Map(0,info.rows).y);
+#ifdef KV_DEBUG_FIND
+            for (int32_t rr = 0; rr < matrix.rows; ++rr) { DBG("M "); for (int32_t cc = 0; cc < matrix.columns; ++cc) DBG("%c", matrix.IsDark(cc, rr) ? '1' : '0'); DBG("\n"); }
+#endif
             if (r.status != ReadStatus::kOk) continue;
             const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
                                 t.Map(0, info.rows)};

@@ -218,10 +218,11 @@ struct GreyImage {
 };
 
 // The image told dark and light by a threshold of its own neighbourhood:
-// blocks of blockSize pixels a side, each with the level of the mean of the
-// 5 x 5 blocks around it, so that uneven light, low contrast and blur still
-// give clean modules. A block of almost one value takes its neighbours'
-// level (a large dark or light area has no contrast of its own).
+// blocks of blockSize pixels a side, each with the level halfway between the
+// lowest and highest values of the 5 x 5 blocks around it, so that uneven
+// light, low contrast and blur still give clean modules. Where that
+// neighbourhood has almost one value the level of the blocks above and left
+// carries over (a large dark or light area has no contrast of its own).
 struct Threshold {
     int32_t width = 0;
     int32_t height = 0;

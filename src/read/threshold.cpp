@@ -8,7 +8,7 @@ namespace kvcodeone::reader {
 
 namespace {
 
-// Below this spread a block shows no edge of its own.
+// Below this spread a neighbourhood shows no edge.
 constexpr int32_t kFlatSpread = 24;
 
 }  // namespace
@@ -25,37 +25,26 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
     t.blocksDown = (image.height + t.blockSize - 1) / t.blockSize;
     const size_t blocks = static_cast<size_t>(t.blocksAcross) * static_cast<size_t>(t.blocksDown);
 
-    std::vector<int32_t> mean(blocks);
+    // Each block's lowest and highest value; a pixel's level is halfway
+    // between the lowest and the highest of the 5 x 5 blocks around its own.
+    // Halfway, not the mean: a blurred light module among dark ones (or the
+    // reverse) keeps to its side though the area is mostly of one shade.
+    std::vector<uint8_t> low(blocks), high(blocks);
     for (int32_t by = 0; by < t.blocksDown; ++by) {
         const int32_t y0 = by * t.blockSize, y1 = std::min(image.height, y0 + t.blockSize);
         for (int32_t bx = 0; bx < t.blocksAcross; ++bx) {
             const int32_t x0 = bx * t.blockSize, x1 = std::min(image.width, x0 + t.blockSize);
-            int64_t sum = 0;
-            int32_t lo = 255, hi = 0;
+            uint8_t lo = 255, hi = 0;
             for (int32_t y = y0; y < y1; ++y) {
                 const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
                 for (int32_t x = x0; x < x1; ++x) {
-                    sum += row[x];
-                    lo = std::min<int32_t>(lo, row[x]);
-                    hi = std::max<int32_t>(hi, row[x]);
+                    lo = std::min(lo, row[x]);
+                    hi = std::max(hi, row[x]);
                 }
             }
             const size_t i = static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx);
-            const int64_t count = int64_t{y1 - y0} * (x1 - x0);
-            if (hi - lo > kFlatSpread) {
-                mean[i] = static_cast<int32_t>(sum / count);
-            } else {
-                // A flat block: taken as light (half its lowest value) unless
-                // the blocks above and left of it, already decided, say it
-                // is darker than their level.
-                int32_t level = lo / 2;
-                if (bx > 0 && by > 0) {
-                    const size_t up = i - static_cast<size_t>(t.blocksAcross);
-                    const int32_t around = (mean[up] + 2 * mean[i - 1] + mean[up - 1]) / 4;
-                    if (lo < around) level = around;
-                }
-                mean[i] = level;
-            }
+            low[i] = lo;
+            high[i] = hi;
         }
     }
 
@@ -64,13 +53,26 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
         const int32_t top = std::max(0, by - 2), bottom = std::min(t.blocksDown - 1, by + 2);
         for (int32_t bx = 0; bx < t.blocksAcross; ++bx) {
             const int32_t left = std::max(0, bx - 2), right = std::min(t.blocksAcross - 1, bx + 2);
-            int64_t sum = 0;
+            int32_t lo = 255, hi = 0;
             for (int32_t y = top; y <= bottom; ++y)
-                for (int32_t x = left; x <= right; ++x)
-                    sum += mean[static_cast<size_t>(y) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(x)];
-            const int64_t n = int64_t{bottom - top + 1} * (right - left + 1);
-            t.level[static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx)] =
-                static_cast<uint8_t>(sum / n);
+                for (int32_t x = left; x <= right; ++x) {
+                    const size_t k = static_cast<size_t>(y) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(x);
+                    lo = std::min<int32_t>(lo, low[k]);
+                    hi = std::max<int32_t>(hi, high[k]);
+                }
+            const size_t i = static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx);
+            int32_t level = (lo + hi) / 2;
+            if (hi - lo <= kFlatSpread) {
+                // No edge near: the level of the blocks above and left, already
+                // decided, carries over; with none, the area is light.
+                level = lo / 2;
+                if (bx > 0 && by > 0) {
+                    const size_t up = i - static_cast<size_t>(t.blocksAcross);
+                    const int32_t around = (t.level[up] + 2 * t.level[i - 1] + t.level[up - 1]) / 4;
+                    if (lo < around) level = around;
+                }
+            }
+            t.level[i] = static_cast<uint8_t>(level);
         }
     }
 
