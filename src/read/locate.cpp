@@ -576,6 +576,64 @@ Transform FitToEdges(const View& view, const Transform& t, int32_t columns, int3
     return fitted;
 }
 
+// How well a transform lays the version's fixed modules on the image: the
+// darkness at each module's centre, of the sign it should have, each
+// clipped so that no one module outweighs the rest; the light ring just
+// outside the symbol (the quiet zone) counts too.
+double FitScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed, int32_t columns,
+                int32_t rows) {
+    double score = 0;
+    auto add = [&](double c, double r, bool dark) {
+        const Point p = t.Map(c + 0.5, r + 0.5);
+        const double d = view.Darkness(p);
+        score += std::min(40.0, std::max(-40.0, dark ? d : -d));
+    };
+    for (const FixedModule& f : fixed) add(f.column, f.row, f.dark);
+    for (int32_t c = -1; c <= columns; ++c) {
+        add(c, -1, false);
+        add(c, rows, false);
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        add(-1, r, false);
+        add(columns, r, false);
+    }
+    return score;
+}
+
+// The corners moved, each a fraction of a module at a time, for as long as
+// the fixed modules fit better: the perspective the bars alone leave open.
+Transform Refine(const View& view, const Transform& start, const std::vector<FixedModule>& fixed, int32_t columns,
+                 int32_t rows) {
+    Point q[4] = {start.Map(0, 0), start.Map(columns, 0), start.Map(columns, rows), start.Map(0, rows)};
+    const Point acrossX = (1.0 / columns) * (q[1] - q[0]);
+    const Point acrossY = (1.0 / rows) * (q[3] - q[0]);
+    Transform best = start;
+    double bestScore = FitScore(view, best, fixed, columns, rows);
+    for (const double step : {0.5, 0.25, 0.125}) {
+        for (int round = 0; round < 6; ++round) {
+            bool moved = false;
+            for (int i = 0; i < 4; ++i) {
+                for (int d = 0; d < 4; ++d) {
+                    const Point delta = (d < 2 ? step : -step) * (d % 2 == 0 ? acrossX : acrossY);
+                    Point trial[4] = {q[0], q[1], q[2], q[3]};
+                    trial[i] = trial[i] + delta;
+                    Transform t;
+                    if (!RectangleToQuad(trial, columns, rows, t)) continue;
+                    const double score = FitScore(view, t, fixed, columns, rows);
+                    if (score > bestScore) {
+                        bestScore = score;
+                        best = t;
+                        q[i] = trial[i];
+                        moved = true;
+                    }
+                }
+            }
+            if (!moved) break;
+        }
+    }
+    return best;
+}
+
 struct Hypothesis {
     int32_t version;
     Transform transform;
@@ -708,7 +766,12 @@ bool Finder::Read(const Chain& chain, ReadResult& result) {
     for (const Hypothesis& h : hypotheses) {
         if (tried++ >= kHypothesesTried) break;
         const VersionInfo& info = VersionTable[h.version];
-        const Transform candidates[2] = {FitToEdges(view_, h.transform, info.columns, info.rows), h.transform};
+        const std::vector<FixedModule>& fixed = fixed_[h.version];
+        const Transform edges = FitToEdges(view_, h.transform, info.columns, info.rows);
+        const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
+                              FitScore(view_, h.transform, fixed, info.columns, info.rows);
+        const Transform refined = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
+        const Transform candidates[3] = {refined, edges, h.transform};
         for (const Transform& t : candidates) {
             ModuleMatrix matrix;
             std::vector<double> sureness;

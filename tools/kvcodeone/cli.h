@@ -85,6 +85,7 @@ struct Settings {
     // read.
     bool info = false;
     bool text = false;
+    bool all = false;  // every symbol of the image, not only the first
 };
 
 // Reports "kvcodeone: WHAT" on standard error and gives code back.

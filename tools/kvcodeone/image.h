@@ -54,6 +54,15 @@ bool LooksLikePng(const uint8_t* data, size_t size);
 // images beyond the limits are refused before their pixels are allocated.
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem);
 
+// ---- jpeg_format.cpp ----
+
+bool LooksLikeJpeg(const uint8_t* data, size_t size);
+// Grey, RGB (YCbCr), CMYK or YCCK, baseline or progressive, into 24-bit rows.
+// False with a reason: libjpeg's message, a file that ends early, the
+// limits (checked on the header, before the pixels are allocated), or a
+// build without libjpeg.
+bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem);
+
 // ---- bmp_format.cpp ----
 
 struct BmpRequest {

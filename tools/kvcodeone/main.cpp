@@ -1,6 +1,7 @@
 // kvcodeone: write a Code One symbol to an image file, report its size, or
 // read a symbol back from an image. kvcodeone --help lists the commands.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 
 #include "src/read/reader.h"
 #include "tools/kvcodeone/cli.h"
+#include "tools/kvcodeone/find_symbols.h"
 #include "tools/kvcodeone/gs1.h"
 #include "tools/kvcodeone/image.h"
 #include "tools/kvcodeone/symbol.h"
@@ -241,6 +243,45 @@ std::string DescribeEciSegments(const std::vector<reader::EciSegment>& segments)
     return out;
 }
 
+// The lines of --info for one symbol.
+void PrintInfo(const reader::ReadResult& result) {
+    const auto& m = result.message;
+    const double* c = result.corners;
+    std::printf("version: %c\n", VersionLetter(result.placement.version));
+    if (m.append && m.appendTotal) std::printf("append: %d/%d\n", m.appendPosition, m.appendTotal);
+    else std::printf("append: %s\n", m.append ? "marked, no position" : "none");
+    std::printf("programming: %s\n", m.program ? "yes" : "no");
+    std::printf("orientation: %d%s\n", static_cast<int>(result.placement.rotation),
+                result.placement.mirrored ? " mirrored" : "");
+    std::printf("corners: %.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\n", c[0], c[1], c[2], c[3], c[4], c[5], c[6],
+                c[7]);
+    // Rounded as printed: 359.96 is 0.0, never 360.0.
+    const double angle = std::round(result.angle * 10) / 10;
+    std::printf("angle: %.1f\n", angle >= 360 || angle == 0 ? 0.0 : angle);
+    std::printf("erasures: %d\n", static_cast<int>(result.erasures));
+    std::printf("corrected: %d\n", static_cast<int>(result.corrected));
+    if (m.gs1) std::printf("gs1: yes\n");
+    if (m.eci) std::printf("eci: %s\n", DescribeEciSegments(m.eciSegments).c_str());
+    std::printf("message: %s\n", EscapeMessage(m.bytes).c_str());
+}
+
+// The GS1 human form of one symbol and a newline; an exit status after
+// reporting why not. which names the symbol among several ("" for one).
+int PrintGs1(const reader::DecodedMessage& m, const std::string& name, const std::string& which) {
+    const std::string subject = "read: " + name + ": ";
+    if (!m.gs1) return Fail(kExitInput, subject + (which.empty() ? "the symbol" : which) + " holds no GS1 data");
+    std::string human;
+    if (!Gs1HumanForm(std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), human)) {
+        // The start is enough to recognise it, and keeps the line short.
+        const bool cut = m.bytes.size() > 60;
+        const std::vector<uint8_t> start(m.bytes.begin(), cut ? m.bytes.begin() + 60 : m.bytes.end());
+        return Fail(kExitInput, subject + (which.empty() ? "the GS1 data" : "the GS1 data of " + which) +
+                                    " cannot be split into elements: " + EscapeMessage(start) + (cut ? "..." : ""));
+    }
+    std::printf("%s\n", human.c_str());
+    return kExitOk;
+}
+
 int Read(const Settings& s) {
     if (s.positional.size() > 1) return Usage("read", "one image at a time: unexpected operand '" + s.positional[1] + "'");
     const std::string path = s.positional.empty() ? "-" : s.positional[0];
@@ -253,45 +294,39 @@ int Read(const Settings& s) {
     std::string problem;
     bool decoded;
     if (LooksLikePng(file.data(), file.size())) decoded = DecodePng(file.data(), file.size(), image, problem);
+    else if (LooksLikeJpeg(file.data(), file.size())) decoded = DecodeJpeg(file.data(), file.size(), image, problem);
     else if (LooksLikeBmp(file.data(), file.size())) decoded = DecodeBmp(file.data(), file.size(), image, problem);
-    else return Fail(kExitInput, name + ": not a PNG or BMP image");
+    else return Fail(kExitInput, name + ": not a PNG, JPEG or BMP image");
     if (!decoded) return Fail(kExitInput, name + ": " + problem);
 
-    const Surface surface{image.bgr.data(), image.stride, image.height, 24, 0};
-    const auto result = reader::FindAndReadSymbol(surface, image.width);
-    if (result.status == reader::ReadStatus::kNotFound) return Fail(kExitInput, "no Code One symbol found in " + name);
-    if (result.status != reader::ReadStatus::kOk)
-        return Fail(kExitInput, name + ": a version " + std::string(1, VersionLetter(result.placement.version)) +
-                                    " symbol that cannot be read: " + reader::ReadStatusName(result.status));
-    const auto& m = result.message;
-    if (s.info) {
-        std::printf("version: %c\n", VersionLetter(result.placement.version));
-        if (m.append && m.appendTotal) std::printf("append: %d/%d\n", m.appendPosition, m.appendTotal);
-        else std::printf("append: %s\n", m.append ? "marked, no position" : "none");
-        std::printf("programming: %s\n", m.program ? "yes" : "no");
-        std::printf("orientation: %d%s\n", static_cast<int>(result.placement.rotation),
-                    result.placement.mirrored ? " mirrored" : "");
-        std::printf("corrected: %d\n", static_cast<int>(result.corrected));
-        if (m.gs1) std::printf("gs1: yes\n");
-        if (m.eci) std::printf("eci: %s\n", DescribeEciSegments(m.eciSegments).c_str());
-        std::printf("message: %s\n", EscapeMessage(m.bytes).c_str());
-    } else if (s.gs1) {
-        if (!m.gs1) return Fail(kExitInput, "read: " + name + ": the symbol holds no GS1 data");
-        std::string human;
-        if (!Gs1HumanForm(std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), human)) {
-            // The start is enough to recognise it, and keeps the line short.
-            const bool cut = m.bytes.size() > 60;
-            const std::vector<uint8_t> start(m.bytes.begin(), cut ? m.bytes.begin() + 60 : m.bytes.end());
-            return Fail(kExitInput, "read: " + name + ": the GS1 data cannot be split into elements: " +
-                                        EscapeMessage(start) + (cut ? "..." : ""));
-        }
-        std::printf("%s\n", human.c_str());
-    } else if (s.escapes || s.text) {
-        std::printf("%s\n", EscapeMessage(m.bytes).c_str());
-    } else {
-        if (!m.bytes.empty()) std::fwrite(m.bytes.data(), 1, m.bytes.size(), stdout);
+    const SymbolsFound found = FindSymbols(image, s.all);
+    if (found.symbols.empty()) {
+        const reader::ReadResult& clean = found.clean;
+        if (clean.status == reader::ReadStatus::kNotFound) return Fail(kExitInput, "no Code One symbol found in " + name);
+        return Fail(kExitInput, name + ": a version " + std::string(1, VersionLetter(clean.placement.version)) +
+                                    " symbol that cannot be read: " + reader::ReadStatusName(clean.status));
     }
-    return kExitOk;  // a failed write to standard output is found at its close
+    // One symbol, the first, unless --all; then each in turn, and raw bytes,
+    // which have no separator, as lines of text.
+    const size_t count = s.all ? found.symbols.size() : 1;
+    int status = kExitOk;
+    for (size_t k = 0; k < count; ++k) {
+        const reader::ReadResult& result = found.symbols[k];
+        const auto& m = result.message;
+        if (s.info) {
+            if (s.all) std::printf("%ssymbol: %zu of %zu\n", k ? "\n" : "", k + 1, count);
+            PrintInfo(result);
+        } else if (s.gs1) {
+            const std::string which =
+                s.all ? "symbol " + std::to_string(k + 1) + " of " + std::to_string(count) : std::string();
+            if (int e = PrintGs1(m, name, which)) status = e;
+        } else if (s.escapes || s.text || s.all) {
+            std::printf("%s\n", EscapeMessage(m.bytes).c_str());
+        } else if (!m.bytes.empty()) {
+            std::fwrite(m.bytes.data(), 1, m.bytes.size(), stdout);
+        }
+    }
+    return status;  // a failed write to standard output is found at its close
 }
 
 // Standard output closed, as GNU tools close it: a write that failed,

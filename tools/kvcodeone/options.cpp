@@ -20,7 +20,7 @@ enum CommandMask : unsigned { kW = 1, kS = 2, kR = 4, kWS = kW | kS };
 enum class Id {
     kHelp, kFile, kEscapes, kSymbolVersion, kModule, kScale, kDpi, kUnits, kAppend, kProgram, kBytesOnly,
     kOutput, kType, kBpp, kFore, kBack, kTransparent, kCanvas, kBox, kAlign, kBitOrder, kDarkBit,
-    kInfo, kText, kGs1, kEci, kEciEscapes,
+    kInfo, kText, kGs1, kEci, kEciEscapes, kAll,
 };
 
 struct OptionInfo {
@@ -61,13 +61,22 @@ constexpr OptionInfo kOptions[] = {
     {"dark-bit", 0, true, kW, Id::kDarkBit},
     {"info", 'i', false, kR, Id::kInfo},
     {"text", 0, false, kR, Id::kText},
+    {"all", 'a', false, kR, Id::kAll},
 };
 
-// The option of a short name or a long one, or null.
-const OptionInfo* OptionByLetter(char letter) {
-    for (const auto& o : kOptions)
-        if (o.letter == letter) return &o;
-    return nullptr;
+unsigned MaskOf(Command c) { return c == Command::kWrite ? kW : c == Command::kSize ? kS : kR; }
+
+// The option of a short name or a long one, or null. A letter may name one
+// option in write and size and another in read (-a): the command's own
+// comes first.
+const OptionInfo* OptionByLetter(char letter, Command command) {
+    const OptionInfo* any = nullptr;
+    for (const auto& o : kOptions) {
+        if (o.letter != letter) continue;
+        if (o.commands & MaskOf(command)) return &o;
+        if (!any) any = &o;
+    }
+    return any;
 }
 
 const OptionInfo* OptionByName(const std::string& name) {
@@ -84,8 +93,6 @@ const char* CommandName(Command c) {
         default: return "";
     }
 }
-
-unsigned MaskOf(Command c) { return c == Command::kWrite ? kW : c == Command::kSize ? kS : kR; }
 
 // Whole decimal numbers only: no sign, no spaces, no base prefix.
 bool ParseUnsigned(const std::string& text, long low, long high, LONG& out) {
@@ -275,6 +282,7 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
             break;
         case Id::kInfo: s.info = true; break;
         case Id::kText: s.text = true; break;
+        case Id::kAll: s.all = true; break;
         case Id::kGs1: s.gs1 = true; break;
         case Id::kEci:
             s.hasEci = true;
@@ -351,7 +359,7 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
         }
         size_t k = 1;
         for (; k < a.size(); ++k) {
-            const OptionInfo* option = OptionByLetter(a[k]);
+            const OptionInfo* option = OptionByLetter(a[k], s.command);
             if (!option || option->takesValue) break;
             args.push_back(std::string("-") + a[k]);
         }
@@ -389,7 +397,7 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
                 hasValue = true;
             }
         } else {
-            option = OptionByLetter(a[1]);
+            option = OptionByLetter(a[1], s.command);
             if (!option) return Usage(s.command, "unknown option '" + a.substr(0, 2) + "'");
             shown = a.substr(0, 2);
             if (a.size() > 2) {

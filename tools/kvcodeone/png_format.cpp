@@ -1,6 +1,8 @@
 // PNG through libpng: written from a painted surface at 1 bit (grey), 4 and 8
 // bits (the library's default palettes), 24 bits (RGB) and 32 bits (RGBA),
-// with the resolution in pHYs; read from memory into 24-bit rows.
+// with the resolution in pHYs; read from memory into 24-bit rows: every bit
+// depth and colour type, palettes with or without transparency, interlaced
+// or not, the samples as stored (sRGB-encoded, whatever gAMA says).
 #include <png.h>
 
 #include <cstring>
@@ -103,38 +105,104 @@ bool EncodePng(const Painted& p, std::vector<uint8_t>& out, std::string& problem
 
 bool LooksLikePng(const uint8_t* data, size_t size) { return size >= 8 && png_sig_cmp(data, 0, 8) == 0; }
 
+namespace {
+
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void TakeBytes(png_structp png, png_bytep out, png_size_t length) {
+    auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (length > source->size - source->at) png_error(png, "the file is truncated");
+    std::memcpy(out, source->data + source->at, length);
+    source->at += length;
+}
+
+// The libpng calls alone, as in WriteRows. Stage 0 reads the header and
+// asks for 8-bit blue, green, red and alpha from any colour type and depth
+// (palettes and tRNS expanded, 16-bit samples scaled, Adam7 undone); stage
+// 1 reads the rows. The trailing chunks are not read: a file cut after its
+// pixels still has them all.
+//
+// libpng's simplified reader is not used: it takes 16-bit samples for
+// linear light unless told otherwise, and, told otherwise, misplaces pixels
+// of interlaced 16-bit images.
+bool ReadPng(png_structp png, png_infop info, int stage, png_uint_32* width, png_uint_32* height, size_t* rowBytes,
+             png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    if (stage == 0) {
+        png_read_info(png, info);
+        *width = png_get_image_width(png, info);
+        *height = png_get_image_height(png, info);
+        png_set_expand(png);
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+        png_set_interlace_handling(png);
+        png_read_update_info(png, info);
+        *rowBytes = png_get_rowbytes(png, info);
+        return true;
+    }
+    png_read_image(png, rows);
+    return true;
+}
+
+}  // namespace
+
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data, size))
-        return problem = std::string("not a readable PNG: ") + png.message, false;
-    if (!ImageWithinLimits(png.width, png.height, problem)) {
-        png_image_free(&png);
+    PngError error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return problem = "libpng: out of memory", false;
+    }
+    PngSource source{data, size, 0};
+    png_set_read_fn(png, &source, TakeBytes);
+    png_uint_32 width = 0, height = 0;
+    size_t rowBytes = 0;
+    if (!ReadPng(png, info, 0, &width, &height, &rowBytes, nullptr)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return problem = std::string("not a readable PNG: ") + error.message, false;
+    }
+    if (!ImageWithinLimits(width, height, problem)) {
+        png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    png.format = PNG_FORMAT_BGRA;
-    const size_t rowBytes = size_t{png.width} * 4;
-    image.width = static_cast<int32_t>(png.width);
-    image.height = static_cast<int32_t>(png.height);
-    image.stride = static_cast<int32_t>((size_t{png.width} * 3 + 3) / 4 * 4);
-    image.bgr.assign(rowBytes * png.height, 0);
-    if (!png_image_finish_read(&png, nullptr, image.bgr.data(), static_cast<png_int_32>(rowBytes), nullptr)) {
-        png_image_free(&png);
-        return problem = std::string("cannot decode the PNG: ") + png.message, false;
+    if (rowBytes != size_t{width} * 4) {  // every form above is four bytes a pixel
+        png_destroy_read_struct(&png, &info, nullptr);
+        return problem = "cannot decode the PNG: an unexpected pixel layout", false;
     }
+    image.width = static_cast<int32_t>(width);
+    image.height = static_cast<int32_t>(height);
+    image.stride = static_cast<int32_t>((size_t{width} * 3 + 3) / 4 * 4);
+    std::vector<png_bytep> rows;
+    try {
+        image.bgr.assign(rowBytes * height, 0);
+        rows.resize(height);
+    } catch (...) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
+    for (size_t y = 0; y < height; ++y) rows[y] = image.bgr.data() + y * rowBytes;
+    const bool decoded = ReadPng(png, info, 1, &width, &height, &rowBytes, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!decoded) return problem = std::string("cannot decode the PNG: ") + error.message, false;
     // Transparent pixels are the background: composite onto white, in place
     // (each output byte lies at or before the input bytes it comes from).
     uint8_t* bytes = image.bgr.data();
-    for (size_t y = 0; y < png.height; ++y) {
+    for (size_t y = 0; y < height; ++y) {
         const uint8_t* in = bytes + y * rowBytes;
         uint8_t* out = bytes + y * static_cast<size_t>(image.stride);
-        for (size_t x = 0; x < png.width; ++x, in += 4, out += 3) {
+        for (size_t x = 0; x < width; ++x, in += 4, out += 3) {
             const unsigned alpha = in[3];
             for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>((in[c] * alpha + 255 * (255 - alpha) + 127) / 255);
         }
     }
-    image.bgr.resize(static_cast<size_t>(image.stride) * png.height);
+    image.bgr.resize(static_cast<size_t>(image.stride) * height);
     return true;
 }
 
