@@ -17,12 +17,6 @@
 
 #include "src/encode/version_table.h"
 #include "src/read/reader.h"
-#ifdef KV_DEBUG_FIND
-#include <cstdio>
-#define DBG(...) std::fprintf(stderr, __VA_ARGS__)
-#else
-#define DBG(...) (void)0
-#endif
 
 namespace kvcodeone::reader {
 
@@ -757,11 +751,6 @@ bool Finder::Read(const Chain& chain, ReadResult& result) {
     if (!FitChain(view_, chain, stack)) return false;
     std::vector<Hypothesis> hypotheses;
     Hypotheses(stack, hypotheses);
-    DBG("chain %s hits %zu mid %.1f,%.1f along %.3f,%.3f pitch %.2f bars %zu hyps %zu\n", chain.columns ? "col" : "row",
-        chain.hits.size(), stack.middle.x, stack.middle.y, stack.along.x, stack.along.y, stack.pitch, stack.bars.size(),
-        hypotheses.size());
-    for (const Bar& b : stack.bars) DBG("  bar off %.2f lo %.1f hi %.1f slope %.4f\n", b.offset, b.lo, b.hi, b.slope);
-    for (const Hypothesis& h : hypotheses) DBG("  hyp v%d score %.3f\n", h.version, h.score);
     int32_t tried = 0;
     for (const Hypothesis& h : hypotheses) {
         if (tried++ >= kHypothesesTried) break;
@@ -776,12 +765,7 @@ bool Finder::Read(const Chain& chain, ReadResult& result) {
             ModuleMatrix matrix;
             std::vector<double> sureness;
             SampleMatrix(view_, t, h.version, matrix, sureness);
-            ReadResult r = ReadMatrix(matrix);
-            DBG("   try v%d status %d fixed %.3f corners %.1f,%.1f %.1f,%.1f %.1f,%.1f %.1f,%.1f\n", h.version, int(r.status), FixedScore(view_, t, fixed_[h.version]),
-                t.Map(0,0).x, t.Map(0,0).y, t.Map(info.columns,0).x, t.Map(info.columns,0).y, t.Map(info.columns,info.rows).x, t.Map(info.columns,info.rows).y, t.Map(0,info.rows).x, t.Map(0,info.rows).y);
-#ifdef KV_DEBUG_FIND
-            for (int32_t rr = 0; rr < matrix.rows; ++rr) { DBG("M "); for (int32_t cc = 0; cc < matrix.columns; ++cc) DBG("%c", matrix.IsDark(cc, rr) ? '1' : '0'); DBG("\n"); }
-#endif
+            ReadResult r = ReadMatrix(matrix, &sureness);
             if (r.status != ReadStatus::kOk) continue;
             const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
                                 t.Map(0, info.rows)};
@@ -874,7 +858,6 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     for (Chain& c : chains)
         if (c.hits.size() >= 4 && (c.hits.back().line - c.hits.front().line + 1) >= 6 * c.hits.front().width)
             useful.push_back(std::move(c));
-    DBG("chains %zu useful %zu\n", chains.size(), useful.size());
     std::stable_sort(useful.begin(), useful.end(),
                      [](const Chain& a, const Chain& b) { return a.hits.size() > b.hits.size(); });
     if (useful.size() > kMaxChains) useful.resize(kMaxChains);

@@ -1,17 +1,32 @@
 // The reader's stages in a row: sample, read the grid, correct, decode.
+#include <algorithm>
 #include <utility>
+
+#include "src/render/codeword_grid.h"
 
 #include "src/encode/version_table.h"
 #include "src/read/reader.h"
 
 namespace kvcodeone::reader {
 
-ReadResult ReadMatrix(const ModuleMatrix& matrix) {
+ReadResult ReadMatrix(const ModuleMatrix& matrix, const std::vector<double>* sureness) {
     ReadResult result;
     if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return result;
     result.placement.version = matrix.version;
     result.codewords = ReadCodewords(matrix);
-    const int32_t corrected = CorrectCodewords(result.codewords, matrix.version);
+    int32_t corrected = 0;
+    if (sureness != nullptr && sureness->size() == matrix.dark.size()) {
+        // A codeword is as sure as its least sure module.
+        std::vector<double> codewordSureness(result.codewords.size(), 1e9);
+        PlaceCodewords(matrix.version, [&](int32_t position, int32_t, int32_t column, int32_t row) {
+            double& s = codewordSureness[static_cast<size_t>(position)];
+            s = std::min(s, (*sureness)[static_cast<size_t>(row) * static_cast<size_t>(matrix.columns) +
+                                        static_cast<size_t>(column)]);
+        });
+        corrected = CorrectCodewordsErasing(result.codewords, matrix.version, codewordSureness, result.erasures);
+    } else {
+        corrected = CorrectCodewords(result.codewords, matrix.version);
+    }
     if (corrected < 0) {
         result.status = ReadStatus::kUncorrectable;
         return result;
