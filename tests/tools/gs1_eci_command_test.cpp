@@ -77,7 +77,9 @@ TEST(CommandGs1, InfoSaysGs1BeforeTheMessage) {
     const auto w = RunCommand({"write", "--gs1", "-a", "1/2", "-p", "-o", "-", "[01]09501101530003[10]AB-123[21]X"});
     ASSERT_EQ(w.exit, 0) << w.err;
     EXPECT_EQ(RunCommand({"read", "--info"}, w.out).out,
-              "version: C\nappend: 1/2\nprogramming: yes\norientation: 0\ncorrected: 0\ngs1: yes\n"
+              "version: C\nappend: 1/2\nprogramming: yes\norientation: 0\n"
+              "corners: 10.0,10.0 170.0,10.0 170.0,150.0 10.0,150.0\n"
+              "angle: 0.0\nerasures: 0\ncorrected: 0\ngs1: yes\n"
               "message: 010950110153000310AB-123\\x1D21X\n");
     // Escapes are read before the human form.
     const auto e = RunCommand({"write", "--gs1", "-e", "-o", "-", "[10]A\\x42C[21]\\\\"});
@@ -191,7 +193,9 @@ TEST(CommandEci, OneEciKeepsTheBackslashesOfTheMessage) {
     // With a header and the ECI the lines keep their order.
     const auto w = RunCommand({"write", "--eci", "3", "-a", "2/3", "-p", "-o", "-", "ab"});
     EXPECT_EQ(RunCommand({"read", "--info"}, w.out).out,
-              "version: B\nappend: 2/3\nprogramming: yes\norientation: 0\ncorrected: 0\neci: 3 at 0\nmessage: ab\n");
+              "version: B\nappend: 2/3\nprogramming: yes\norientation: 0\n"
+              "corners: 10.0,10.0 120.0,10.0 120.0,120.0 10.0,120.0\n"
+              "angle: 0.0\nerasures: 0\ncorrected: 0\neci: 3 at 0\nmessage: ab\n");
     // Doubled backslashes past the symbol's room: too long, as any message.
     const auto full = RunCommand({"write", "--eci", "3", "-o", "-"}, std::string(3000, '\\'));
     EXPECT_EQ(full.exit, 4) << full.err;

@@ -31,13 +31,19 @@ TEST(CommandOptions, SymbolHeaderOptionsReachTheSymbol) {
     TempDir dir;
     ASSERT_EQ(RunCommand({"write", "-s", "D", "--append", "2/3", "--program", "HELLO", dir / "a.png"}).exit, 0);
     EXPECT_EQ(Info(ReadFileBytes(dir / "a.png")),
-              "version: D\nappend: 2/3\nprogramming: yes\norientation: 0\ncorrected: 0\nmessage: HELLO\n");
+              "version: D\nappend: 2/3\nprogramming: yes\norientation: 0\n"
+              "corners: 10.0,10.0 220.0,10.0 220.0,210.0 10.0,210.0\n"
+              "angle: 0.0\nerasures: 0\ncorrected: 0\nmessage: HELLO\n");
     ASSERT_EQ(RunCommand({"write", "--symbol-version=b", "-a20/20", "-p", "HELLO", dir / "b.png"}).exit, 0);
     EXPECT_EQ(Info(ReadFileBytes(dir / "b.png")),
-              "version: B\nappend: 20/20\nprogramming: yes\norientation: 0\ncorrected: 0\nmessage: HELLO\n");
+              "version: B\nappend: 20/20\nprogramming: yes\norientation: 0\n"
+              "corners: 10.0,10.0 120.0,10.0 120.0,120.0 10.0,120.0\n"
+              "angle: 0.0\nerasures: 0\ncorrected: 0\nmessage: HELLO\n");
     ASSERT_EQ(RunCommand({"write", "-s", "auto", "HELLO", dir / "c.png"}).exit, 0);
     EXPECT_EQ(Info(ReadFileBytes(dir / "c.png")),
-              "version: A\nappend: none\nprogramming: no\norientation: 0\ncorrected: 0\nmessage: HELLO\n");
+              "version: A\nappend: none\nprogramming: no\norientation: 0\n"
+              "corners: 10.0,10.0 100.0,10.0 100.0,90.0 10.0,90.0\n"
+              "angle: 0.0\nerasures: 0\ncorrected: 0\nmessage: HELLO\n");
     // Byte mode paints other modules for the same message.
     ASSERT_EQ(RunCommand({"write", "-s", "B", "12345678", dir / "n.txt"}).exit, 0);
     ASSERT_EQ(RunCommand({"write", "-s", "B", "--bytes-only", "12345678", dir / "y.txt"}).exit, 0);
@@ -284,7 +290,9 @@ TEST(CommandOptions, GnuConventions) {
     // Short options in one cluster, a value joined to its letter.
     ASSERT_EQ(RunCommand({"write", "-pe", "-sC", "-a1/2", "H\\x49", dir / "f.png"}).exit, 0);
     EXPECT_EQ(Info(ReadFileBytes(dir / "f.png")),
-              "version: C\nappend: 1/2\nprogramming: yes\norientation: 0\ncorrected: 0\nmessage: HI\n");
+              "version: C\nappend: 1/2\nprogramming: yes\norientation: 0\n"
+              "corners: 10.0,10.0 170.0,10.0 170.0,150.0 10.0,150.0\n"
+              "angle: 0.0\nerasures: 0\ncorrected: 0\nmessage: HI\n");
     // Options after the operands, and the --name=value form.
     ASSERT_EQ(RunCommand({"write", "HELLO", dir / "e.png", "--symbol-version=C"}).exit, 0);
     EXPECT_NE(Info(ReadFileBytes(dir / "e.png")).find("version: C"), std::string::npos);

@@ -88,8 +88,8 @@ TEST(CommandRoundTrip, BadInputGivesOneLineItsStatusAndNoFile) {
         {{"read", dir / "empty.png"}, 3, "empty.png: empty file", nullptr},
         {{"read", dir / "truncated.png"}, 3, "truncated.png: cannot decode the PNG", nullptr},
         {{"read", dir / "truncated.bmp"}, 3, "truncated.bmp: not a readable BMP: the file is truncated", nullptr},
-        {{"read", dir / "text.png"}, 3, "text.png: not a PNG or BMP image", nullptr},
-        {{"read", dir / "x.raw"}, 3, "not a PNG or BMP image", nullptr},
+        {{"read", dir / "text.png"}, 3, "text.png: not a PNG, JPEG or BMP image", nullptr},
+        {{"read", dir / "x.raw"}, 3, "not a PNG, JPEG or BMP image", nullptr},
         {{"read", dir / "white.png"}, 3, "no Code One symbol found in " + dir / "white.png", nullptr},
         {{"read", dir / "square.png"}, 3, "no Code One symbol found in", nullptr},
     };

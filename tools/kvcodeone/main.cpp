@@ -302,7 +302,8 @@ int Read(const Settings& s) {
     const SymbolsFound found = FindSymbols(image, s.all);
     if (found.symbols.empty()) {
         const reader::ReadResult& clean = found.clean;
-        if (clean.status == reader::ReadStatus::kNotFound) return Fail(kExitInput, "no Code One symbol found in " + name);
+        if (clean.status == reader::ReadStatus::kNotFound)
+            return Fail(kExitInput, "no Code One symbol found in " + name);
         return Fail(kExitInput, name + ": a version " + std::string(1, VersionLetter(clean.placement.version)) +
                                     " symbol that cannot be read: " + reader::ReadStatusName(clean.status));
     }

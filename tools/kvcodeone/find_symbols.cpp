@@ -1,0 +1,125 @@
+#include "tools/kvcodeone/find_symbols.h"
+
+#include <cmath>
+#include <utility>
+
+#include "src/encode/version_table.h"
+
+namespace kvcodeone::cli {
+namespace {
+
+constexpr int32_t kQuiet = 2;  // quiet-zone modules on every side
+
+bool HasCorners(const double corners[8]) {
+    for (int i = 0; i < 8; ++i)
+        if (corners[i] != 0) return true;
+    return false;
+}
+
+void Centre(const double corners[8], double& x, double& y) {
+    x = (corners[0] + corners[2] + corners[4] + corners[6]) / 4;
+    y = (corners[1] + corners[3] + corners[5] + corners[7]) / 4;
+}
+
+// Inside the quadrilateral of the corners, clockwise or not: on the same
+// side of all four edges.
+bool Inside(const double corners[8], double x, double y) {
+    int positive = 0, negative = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double ax = corners[2 * i], ay = corners[2 * i + 1];
+        const double bx = corners[(2 * i + 2) % 8], by = corners[(2 * i + 3) % 8];
+        const double cross = (bx - ax) * (y - ay) - (by - ay) * (x - ax);
+        if (cross > 0) ++positive;
+        if (cross < 0) ++negative;
+    }
+    return positive == 0 || negative == 0;
+}
+
+void Complete(reader::ReadResult& result) {
+    if (!HasCorners(result.corners)) {
+        CornersOfPlacement(result.placement, result.corners);
+        result.angle = AngleOfCorners(result.corners);
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> GreyPixels(const DecodedImage& image) {
+    const size_t width = static_cast<size_t>(image.width), height = static_cast<size_t>(image.height);
+    std::vector<uint8_t> grey(width * height);
+    for (size_t y = 0; y < height; ++y) {
+        const uint8_t* in = image.bgr.data() + y * static_cast<size_t>(image.stride);
+        uint8_t* out = grey.data() + y * width;
+        for (size_t x = 0; x < width; ++x, in += 3)
+            out[x] = static_cast<uint8_t>((114u * in[0] + 587u * in[1] + 299u * in[2] + 500) / 1000);
+    }
+    return grey;
+}
+
+void CornersOfPlacement(const reader::SymbolPlacement& p, double corners[8]) {
+    double left = p.symbolLeft, top = p.symbolTop, width = p.symbolWidth, height = p.symbolHeight;
+    const bool turned = p.rotation == 90 || p.rotation == 270;
+    if (!(p.symbolWidth > 0 && p.symbolHeight > 0)) {
+        if (p.version < kFirstVersion || p.version > kLastVersion) {
+            for (int i = 0; i < 8; ++i) corners[i] = 0;
+            return;
+        }
+        const VersionInfo& v = VersionTable[p.version];
+        const double m = p.moduleSize;
+        left = p.left + kQuiet * m;
+        top = p.top + kQuiet * m;
+        width = (turned ? v.rows : v.columns) * m;
+        height = (turned ? v.columns : v.rows) * m;
+    }
+    // The rectangle's corners clockwise from its top left; the upright
+    // symbol's corner i lies at one of them, mirrored first, then turned a
+    // quarter clockwise per 90 degrees.
+    const double box[8] = {left, top, left + width, top, left + width, top + height, left, top + height};
+    const int turns = ((p.rotation / 90) % 4 + 4) % 4;
+    for (int i = 0; i < 4; ++i) {
+        const int mirrored = p.mirrored ? (i ^ 1) : i;  // 0<->1, 2<->3: left and right swapped
+        const int at = (mirrored + turns) % 4;
+        corners[2 * i] = box[2 * at];
+        corners[2 * i + 1] = box[2 * at + 1];
+    }
+}
+
+double AngleOfCorners(const double corners[8]) {
+    double degrees = std::atan2(corners[3] - corners[1], corners[2] - corners[0]) * 180 / 3.14159265358979323846;
+    if (degrees < 0) degrees += 360;
+    if (degrees >= 360) degrees -= 360;
+    return degrees;
+}
+
+bool SameSymbol(const reader::ReadResult& a, const reader::ReadResult& b) {
+    if (a.message.bytes != b.message.bytes) return false;
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    Centre(a.corners, ax, ay);
+    Centre(b.corners, bx, by);
+    return Inside(b.corners, ax, ay) || Inside(a.corners, bx, by);
+}
+
+SymbolsFound FindSymbols(const DecodedImage& image, bool all) {
+    SymbolsFound found;
+    const Surface surface{const_cast<uint8_t*>(image.bgr.data()), image.stride, image.height, 24, 0};
+    found.clean = reader::FindAndReadSymbol(surface, image.width);
+    if (found.clean.status == reader::ReadStatus::kOk) {
+        Complete(found.clean);
+        found.symbols.push_back(found.clean);
+        if (!all) return found;
+    }
+    const std::vector<uint8_t> grey = GreyPixels(image);
+    const reader::GreyImage view{grey.data(), image.width, image.height, image.width};
+    for (reader::ReadResult& result : reader::ReadImage(view)) {
+        if (result.status != reader::ReadStatus::kOk) continue;
+        Complete(result);
+        bool seen = false;
+        for (const reader::ReadResult& kept : found.symbols) seen = seen || SameSymbol(kept, result);
+        if (seen) continue;
+        found.symbols.push_back(std::move(result));
+        if (!all) break;
+    }
+    return found;
+}
+
+}  // namespace kvcodeone::cli
