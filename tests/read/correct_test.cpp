@@ -100,6 +100,73 @@ TEST(CorrectBlock, MendsErrorsInTheFullLengthBlockOfH) {
     EXPECT_EQ(block, original);
 }
 
+// Errors and erasures together: 2 errors + erasures up to the check count
+// mend, one error more does not; the erased codewords may be right already.
+TEST(CorrectBlockWithErasures, MendsTwiceAsManyKnownPlaces) {
+    std::mt19937 rng(23);
+    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
+        const VersionInfo& v = VersionTable[version];
+        const int32_t length = v.dataPerBlock + v.checkPerBlock;
+        const int32_t a = v.checkPerBlock;
+        for (int32_t trial = 0; trial < 20; ++trial) {
+            const std::vector<uint8_t> clean = EncodedSymbol(version, rng);
+            std::vector<uint8_t> block(static_cast<size_t>(length));
+            for (int32_t j = 0; j < length; ++j) block[static_cast<size_t>(j)] = clean[static_cast<size_t>(BlockCodewordPosition(v, 0, j))];
+            const std::vector<uint8_t> original = block;
+            std::vector<int32_t> places(static_cast<size_t>(length));
+            std::iota(places.begin(), places.end(), 0);
+            std::shuffle(places.begin(), places.end(), rng);
+            const int32_t erasures = static_cast<int32_t>(rng() % static_cast<uint32_t>(a + 1));
+            const int32_t errors = (a - erasures) / 2;
+            // Erased places are changed or not; the errors lie elsewhere.
+            for (int32_t k = 0; k < erasures; ++k)
+                if (rng() % 2) block[static_cast<size_t>(places[static_cast<size_t>(k)])] ^= static_cast<uint8_t>(1 + rng() % 255);
+            for (int32_t k = erasures; k < erasures + errors; ++k)
+                block[static_cast<size_t>(places[static_cast<size_t>(k)])] ^= static_cast<uint8_t>(1 + rng() % 255);
+            std::vector<uint8_t> mended = block;
+            ASSERT_GE(CorrectBlockWithErasures(mended.data(), length, a, places.data(), erasures), 0)
+                << "version " << version << " erasures " << erasures << " errors " << errors;
+            EXPECT_EQ(mended, original);
+            if (erasures + 2 * errors + 2 <= a) continue;
+            // One error more than the rest of the checks can take is refused, or
+            // at least never returns the original with a syndrome left.
+            std::vector<uint8_t> worse = block;
+            worse[static_cast<size_t>(places[static_cast<size_t>(erasures + errors)])] ^= 0x5A;
+            const std::vector<uint8_t> before = worse;
+            if (CorrectBlockWithErasures(worse.data(), length, a, places.data(), erasures) < 0)
+                EXPECT_EQ(worse, before);
+            else
+                EXPECT_NE(worse, original);
+        }
+    }
+}
+
+// A symbol's codewords with a block beyond plain repair read when its unsure
+// codewords are known, and the erased ones are counted; without sureness
+// the same codewords are refused.
+TEST(CorrectCodewordsErasing, UnsureCodewordsAreErased) {
+    std::mt19937 rng(5);
+    const VersionInfo& v = VersionTable[6];
+    const std::vector<uint8_t> clean = EncodedSymbol(6, rng);
+    std::vector<uint8_t> damaged = clean;
+    std::vector<double> sureness(damaged.size(), 100.0);
+    // 30 wrong of 44 checks, all marked unsure: a quarter erased leaves 19
+    // errors, too many; half erased leaves 8, within the reserve.
+    const int32_t wrong = 30;
+    for (int32_t j = 0; j < wrong; ++j) {
+        const size_t at = static_cast<size_t>(BlockCodewordPosition(v, 0, 3 * j));
+        damaged[at] ^= 0x81;
+        sureness[at] = 1.0;
+    }
+    std::vector<uint8_t> plain = damaged;
+    EXPECT_EQ(CorrectCodewords(plain, 6), -1);
+    std::vector<uint8_t> erasing = damaged;
+    int32_t erased = 0;
+    EXPECT_EQ(CorrectCodewordsErasing(erasing, 6, sureness, erased), wrong);
+    EXPECT_EQ(erasing, clean);
+    EXPECT_EQ(erased, v.checkPerBlock / 2);
+}
+
 TEST(CorrectBlock, RefusesImpossibleShapes) {
     uint8_t block[256] = {};
     EXPECT_EQ(CorrectBlock(block, 256, 70), -1);
