@@ -11,6 +11,7 @@
 // symbol's outer edges, for each orientation the bars leave open; only a
 // symbol whose codewords verify and decode is reported.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -24,7 +25,14 @@ namespace {
 
 constexpr int32_t kMinRuns = 5;          // dark, light, dark, light, dark at the least (version A)
 constexpr size_t kMaxChains = 400;       // chains tried per image, longest first
-constexpr int32_t kHypothesesTried = 6;  // orientations and versions decoded per chain
+constexpr int32_t kHypothesesTried = 4;  // orientations and versions decoded per chain
+constexpr double kHypothesisSpread = 0.1;  // tried while within this share of the best one's fit
+constexpr int32_t kTriesPerPlace = 2;    // chains tried where earlier ones failed
+// Grey values read per image pixel, beyond a fixed allowance, before the
+// search gives up: an image of many symbol-like marks costs a few times a
+// blank one of its size, not more.
+constexpr int64_t kSamplesPerPixel = 4;
+constexpr int64_t kSampleAllowance = 2000000;
 
 struct Point {
     double x = 0, y = 0;
@@ -39,9 +47,11 @@ double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 struct View {
     const GreyImage& image;
     const Threshold& threshold;
+    mutable int64_t samples = 0;  // grey values read, for the search's budget
 
     // Bilinear grey at (x, y); the nearest edge pixel outside.
     double Grey(double x, double y) const {
+        ++samples;
         x = std::min(std::max(x - 0.5, 0.0), double(image.width - 1));
         y = std::min(std::max(y - 0.5, 0.0), double(image.height - 1));
         const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
@@ -679,8 +689,10 @@ public:
         }
     }
 
-    // Reads the symbol a chain points at, if it is one.
-    bool Read(const Chain& chain, ReadResult& result);
+    // Reads the symbol a chain points at, if it is one. A chain that fails
+    // leaves the place it was tried at in tried.
+    bool Read(const Chain& chain, ReadResult& result, std::vector<std::array<double, 8>>& tried);
+    int64_t Samples() const { return view_.samples; }
 
 private:
     void Hypotheses(const Stack& stack, std::vector<Hypothesis>& out);
@@ -746,22 +758,37 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
     std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
 }
 
-bool Finder::Read(const Chain& chain, ReadResult& result) {
+bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array<double, 8>>& tried) {
     Stack stack;
     if (!FitChain(view_, chain, stack)) return false;
     std::vector<Hypothesis> hypotheses;
     Hypotheses(stack, hypotheses);
-    int32_t tried = 0;
+    if (hypotheses.empty()) return false;
+    {
+        const VersionInfo& info = VersionTable[hypotheses.front().version];
+        const Transform& t = hypotheses.front().transform;
+        const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
+        tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
+    }
+    int32_t count = 0;
     for (const Hypothesis& h : hypotheses) {
-        if (tried++ >= kHypothesesTried) break;
+        if (count++ >= kHypothesesTried || h.score < hypotheses.front().score - kHypothesisSpread) break;
         const VersionInfo& info = VersionTable[h.version];
         const std::vector<FixedModule>& fixed = fixed_[h.version];
-        const Transform edges = FitToEdges(view_, h.transform, info.columns, info.rows);
-        const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
-                              FitScore(view_, h.transform, fixed, info.columns, info.rows);
-        const Transform refined = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
-        const Transform candidates[3] = {refined, edges, h.transform};
-        for (const Transform& t : candidates) {
+        // The cheap transforms first; the refinement, which reads the fixed
+        // modules many times over, only when they fail.
+        for (int k = 0; k < 3; ++k) {
+            Transform t = h.transform;
+            if (k >= 1) {
+                const Transform edges = FitToEdges(view_, h.transform, info.columns, info.rows);
+                if (k == 1) {
+                    t = edges;
+                } else {
+                    const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
+                                          FitScore(view_, h.transform, fixed, info.columns, info.rows);
+                    t = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
+                }
+            }
             ModuleMatrix matrix;
             std::vector<double> sureness;
             SampleMatrix(view_, t, h.version, matrix, sureness);
@@ -863,15 +890,19 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     if (useful.size() > kMaxChains) useful.resize(kMaxChains);
 
     Finder finder(image, threshold);
+    const int64_t budget = kSampleAllowance + kSamplesPerPixel * int64_t{image.width} * image.height;
+    std::vector<std::array<double, 8>> tried;
     for (const Chain& chain : useful) {
-        if (found.size() >= maxSymbols) break;
+        if (found.size() >= maxSymbols || finder.Samples() > budget) break;
         const Hit& mid = chain.hits[chain.hits.size() / 2];
         const Point at = chain.columns ? Point{mid.line + 0.5, mid.centre} : Point{mid.centre, mid.line + 0.5};
         bool known = false;
         for (const ReadResult& r : found) known = known || InsideQuad(r.corners, at);
-        if (known) continue;
+        int32_t failed = 0;
+        for (const auto& q : tried) failed += InsideQuad(q.data(), at) ? 1 : 0;
+        if (known || failed >= kTriesPerPlace) continue;
         ReadResult result;
-        if (finder.Read(chain, result)) found.push_back(std::move(result));
+        if (finder.Read(chain, result, tried)) found.push_back(std::move(result));
     }
 
     // A clean image the finder cannot read (modules of a pixel, no quiet
