@@ -1,18 +1,24 @@
 """kvcodeone: Code One symbols (versions A to H) from Python.
 
-A pure-Python module over ctypes; it needs only the shared library, which
-it looks for in this order:
+A pure-Python module over ctypes; it needs only the shared libraries:
+libkvcodeone to write, libkvcodeone_read to read (loaded when first used).
+It looks for each in this order:
 
-1. the path in the environment variable ``KVCODEONE_LIBRARY``;
-2. beside this file (``libkvcodeone.so``, ``kvcodeone.dll``, ``libkvcodeone.dylib``);
+1. the path in the environment variable ``KVCODEONE_LIBRARY``
+   (``KVCODEONE_READ_LIBRARY`` for the reader);
+2. beside this file (``libkvcodeone.so``, ``kvcodeone.dll``, ``libkvcodeone.dylib``;
+   ``libkvcodeone_read.so`` ...);
 3. where ``cmake --install`` put it, found from where it put this file;
-4. on the system's library path, by its name ``libkvcodeone.so.2``.
+4. on the system's library path, by its name ``libkvcodeone.so.2``
+   (``libkvcodeone_read.so.2``).
 
     >>> import kvcodeone
     >>> symbol = kvcodeone.write(b"HELLO", module=20, dpi=300, bpp=24)
     >>> symbol.width, symbol.height, symbol.stride
     (132, 120, 396)
     >>> symbol.to_pil().save("hello.png")          # with Pillow installed
+    >>> [found.message for found in kvcodeone.read(symbol)]
+    [b'HELLO']
 
 The library's own records and operations are here too, under their C
 names (``Options``, ``Target``, ``KvCodeOneWrite`` ...), for hosts that
@@ -30,6 +36,7 @@ import sys
 __all__ = [
     "KvCodeOneError", "Pixels", "write", "size", "library_version", "load_library",
     "Options", "Target", "STATUS_NAMES",
+    "KvReadError", "Symbol", "read", "read_library_version", "load_read_library", "READ_STATUS_NAMES",
 ]
 
 # ---- the constants of kvcodeone.h ----
@@ -104,12 +111,15 @@ _STATUS_TEXT = {
 class KvCodeOneError(Exception):
     """A status other than KV_OK: ``status`` is the number, ``name`` its name in the header."""
 
+    _names = STATUS_NAMES
+    _texts = _STATUS_TEXT
+
     def __init__(self, operation, status):
         self.operation = operation
         self.status = status
-        self.name = STATUS_NAMES.get(status, "status %d" % status)
+        self.name = self._names.get(status, "status %d" % status)
         super().__init__("%s returned %s (%d): %s" % (
-            operation, self.name, status, _STATUS_TEXT.get(status, "unknown status")))
+            operation, self.name, status, self._texts.get(status, "unknown status")))
 
 
 # ---- the records ----
@@ -159,17 +169,18 @@ class Target(ctypes.Structure):
 
 # ---- finding and declaring the library ----
 
-def _library_names():
+def _library_names(base="kvcodeone"):
     if sys.platform == "win32":
-        return ["kvcodeone.dll"]
+        return [base + ".dll"]
     if sys.platform == "darwin":
-        return ["libkvcodeone.2.dylib", "libkvcodeone.dylib"]
-    return ["libkvcodeone.so.2", "libkvcodeone.so"]
+        return ["lib%s.2.dylib" % base, "lib%s.dylib" % base]
+    return ["lib%s.so.2" % base, "lib%s.so" % base]
 
 
-# cmake --install writes here the installed library's path relative to this
+# cmake --install writes here the installed libraries' paths relative to this
 # file's folder, so that the installed tree works wherever it is moved.
 _INSTALLED_LIBRARY = None
+_INSTALLED_READ_LIBRARY = None
 
 
 def _declare(lib):
@@ -189,31 +200,36 @@ def _declare(lib):
     return lib
 
 
-def load_library(path=None):
-    """Loads the library: from path, or where the module's docstring says."""
-    # The 32-bit Windows DLL uses stdcall; everywhere else there is one convention.
+def _load(path, variable, base, installed, declare):
+    """A library from path, else where the module's docstring says."""
+    # The 32-bit Windows DLLs use stdcall; everywhere else there is one convention.
     loader = ctypes.WinDLL if sys.platform == "win32" else ctypes.CDLL
     if path is None:
-        path = os.environ.get("KVCODEONE_LIBRARY") or None
+        path = os.environ.get(variable) or None
     if path is not None:
-        return _declare(loader(path))
+        return declare(loader(path))
     here = os.path.dirname(os.path.abspath(__file__))
-    candidates = [os.path.join(here, name) for name in _library_names()]
-    if _INSTALLED_LIBRARY:
-        candidates.append(os.path.normpath(os.path.join(here, _INSTALLED_LIBRARY)))
+    candidates = [os.path.join(here, name) for name in _library_names(base)]
+    if installed:
+        candidates.append(os.path.normpath(os.path.join(here, installed)))
     for candidate in candidates:
         if os.path.exists(candidate):
-            return _declare(loader(candidate))
+            return declare(loader(candidate))
     tried = []
-    for name in _library_names() + [ctypes.util.find_library("kvcodeone")]:
+    for name in _library_names(base) + [ctypes.util.find_library(base)]:
         if not name:
             continue
         try:
-            return _declare(loader(name))
+            return declare(loader(name))
         except OSError as error:
             tried.append(str(error))
-    raise OSError("kvcodeone: the shared library was not found (set KVCODEONE_LIBRARY "
-                  "to its path, or put it beside kvcodeone.py): " + "; ".join(tried))
+    raise OSError("kvcodeone: the shared library %s was not found (set %s to its path, or put it "
+                  "beside kvcodeone.py): %s" % (_library_names(base)[0], variable, "; ".join(tried)))
+
+
+def load_library(path=None):
+    """Loads the writer's library: from path, or where the module's docstring says."""
+    return _load(path, "KVCODEONE_LIBRARY", "kvcodeone", _INSTALLED_LIBRARY, _declare)
 
 
 _lib = None
@@ -227,9 +243,12 @@ def _library():
 
 
 def __getattr__(name):
-    # The raw operations under their C names: kvcodeone.KvCodeOneWrite(...).
+    # The raw operations under their C names: kvcodeone.KvCodeOneWrite(...),
+    # kvcodeone.KvReadImage(...).
     if name.startswith("KvCodeOneWrite"):
         return getattr(_library(), name)
+    if name in _READ_SIGNATURES:
+        return getattr(_read_library(), name)
     raise AttributeError("module 'kvcodeone' has no attribute %r" % name)
 
 
@@ -517,3 +536,289 @@ def write(data, version=None, module=0, dpi=300, bpp=24, *, dpi_y=0, width=None,
     if status != KV_OK:
         raise KvCodeOneError("KvCodeOneWrite", status)
     return Pixels(pixels, width, height, stride, bpp, bit_order, mono_polarity)
+
+
+# ---- reading: the constants, records and operations of kvcodeone_read.h ----
+
+KV_READ_GREY8 = 1
+KV_READ_BGR24 = 2
+KV_READ_RGB24 = 3
+KV_READ_BGRA32 = 4
+KV_READ_RGBA32 = 5
+
+KV_READ_MAX_SIDE = 16384
+KV_READ_MAX_PIXELS = 67108864
+KV_READ_DEFAULT_SYMBOLS = 64
+
+KV_READ_APPEND = 0x0002
+KV_READ_PROGRAM = 0x0004
+KV_READ_GS1 = 0x0800
+KV_READ_ECI = 0x1000
+KV_READ_MIRRORED = 0x10000
+
+KV_READ_OK = 0
+KV_READ_ERR_NOIMAGE = 10
+KV_READ_ERR_NORESULTS = 11
+KV_READ_ERR_RECORD = 12
+KV_READ_ERR_WIDTH = 21
+KV_READ_ERR_HEIGHT = 22
+KV_READ_ERR_STRIDE = 23
+KV_READ_ERR_NOPIXELS = 24
+KV_READ_ERR_FORMAT = 25
+KV_READ_ERR_MAXSYMBOLS = 26
+KV_READ_ERR_TOOLARGE = 30
+KV_READ_ERR_INDEX = 40
+KV_READ_ERR_MEMORY = 92
+
+READ_STATUS_NAMES = {
+    value: name for name, value in globals().items()
+    if name == "KV_READ_OK" or name.startswith("KV_READ_ERR_")
+}
+
+_READ_STATUS_TEXT = {
+    KV_READ_OK: "success",
+    KV_READ_ERR_NOIMAGE: "no image description",
+    KV_READ_ERR_NORESULTS: "no place for the results, or no results handle",
+    KV_READ_ERR_RECORD: "a record's size field is too small",
+    KV_READ_ERR_WIDTH: "the image has no width (or a negative one)",
+    KV_READ_ERR_HEIGHT: "the image has no rows (or a negative number)",
+    KV_READ_ERR_STRIDE: "the stride is 0 or narrower than a row",
+    KV_READ_ERR_NOPIXELS: "no pixels",
+    KV_READ_ERR_FORMAT: "not one of the pixel formats",
+    KV_READ_ERR_MAXSYMBOLS: "a negative number of symbols",
+    KV_READ_ERR_TOOLARGE: "the image is larger than 16384 pixels a side or 64 megapixels",
+    KV_READ_ERR_INDEX: "no symbol of that index",
+    KV_READ_ERR_MEMORY: "the reader's memory could not be allocated",
+}
+
+
+class KvReadError(KvCodeOneError):
+    """A status of the reader other than KV_READ_OK (a KvCodeOneError too)."""
+
+    _names = READ_STATUS_NAMES
+    _texts = _READ_STATUS_TEXT
+
+
+class ReadImageDesc(ctypes.Structure):
+    """KvReadImageDesc: 28 bytes with 4-byte pointers, 32 with 8-byte ones."""
+    _fields_ = [
+        ("size", ctypes.c_uint32),
+        ("format", ctypes.c_int32),
+        ("width", ctypes.c_int32),
+        ("height", ctypes.c_int32),
+        ("stride", ctypes.c_int32),
+        ("maxSymbols", ctypes.c_int32),
+        ("pixels", ctypes.c_void_p),
+    ]
+
+
+class ReadEciSegment(ctypes.Structure):
+    """KvReadEciSegment."""
+    _fields_ = [("eci", ctypes.c_int32), ("begin", ctypes.c_int32)]
+
+
+class ReadSymbol(ctypes.Structure):
+    """KvReadSymbol: 112 bytes with 4-byte pointers, 120 with 8-byte ones."""
+    _fields_ = [
+        ("size", ctypes.c_uint32),
+        ("version", ctypes.c_int32),
+        ("flags", ctypes.c_uint32),
+        ("append", ctypes.c_uint32),
+        ("dataLength", ctypes.c_int32),
+        ("corrected", ctypes.c_int32),
+        ("erasures", ctypes.c_int32),
+        ("eciCount", ctypes.c_int32),
+        ("angle", ctypes.c_double),
+        ("corners", ctypes.c_double * 8),
+        ("data", ctypes.POINTER(ctypes.c_uint8)),
+        ("eciSegments", ctypes.POINTER(ReadEciSegment)),
+    ]
+
+
+_READ_SIGNATURES = {
+    "KvReadGetVersion": (ctypes.c_uint32, []),
+    "KvReadImage": (ctypes.c_int32, [ctypes.POINTER(ReadImageDesc), ctypes.POINTER(ctypes.c_void_p)]),
+    "KvReadCount": (ctypes.c_int32, [ctypes.c_void_p]),
+    "KvReadSymbolAt": (ctypes.c_int32, [ctypes.c_void_p, ctypes.c_int32, ctypes.POINTER(ReadSymbol)]),
+    "KvReadFree": (None, [ctypes.c_void_p]),
+}
+
+
+def _declare_read(lib):
+    for name, (restype, argtypes) in _READ_SIGNATURES.items():
+        function = getattr(lib, name)
+        function.restype = restype
+        function.argtypes = argtypes
+    return lib
+
+
+def load_read_library(path=None):
+    """Loads the reader's library: from path, or where the module's docstring says."""
+    return _load(path, "KVCODEONE_READ_LIBRARY", "kvcodeone_read", _INSTALLED_READ_LIBRARY, _declare_read)
+
+
+_read_lib = None
+
+
+def _read_library():
+    global _read_lib
+    if _read_lib is None:
+        _read_lib = load_read_library()
+    return _read_lib
+
+
+# ---- reading: the Pythonic face ----
+
+_READ_FORMATS = {"grey": (KV_READ_GREY8, 1), "gray": (KV_READ_GREY8, 1), "bgr": (KV_READ_BGR24, 3),
+                 "rgb": (KV_READ_RGB24, 3), "bgra": (KV_READ_BGRA32, 4), "rgba": (KV_READ_RGBA32, 4)}
+
+
+class Symbol:
+    """A symbol read(): ``message`` (bytes), ``version`` (3 to 10, as write() takes it;
+    ``version_name`` "A" to "H"), ``append`` ((position, total), or None), ``program`` and
+    ``gs1`` (bool), ``eci`` (the message's ECI segments as (eci, bytes), eci None before the
+    first designation; an empty list without ECI), ``angle`` (degrees clockwise from the
+    image's x axis, of the symbol's top edge), ``mirrored`` (bool), ``corners`` (four (x, y)
+    in pixels: top left, top right, bottom right, bottom left as the symbol stands upright),
+    ``corrected`` and ``erasures`` (codewords the error correction mended, and of them those
+    read as unsure)."""
+
+    def __init__(self, record):
+        length = record.dataLength
+        self.message = ctypes.string_at(record.data, length) if length > 0 else b""
+        self.version = record.version
+        self.append = ((record.append & 0xFF, (record.append >> 8) & 0xFF)
+                       if record.flags & KV_READ_APPEND else None)
+        self.program = bool(record.flags & KV_READ_PROGRAM)
+        self.gs1 = bool(record.flags & KV_READ_GS1)
+        self.eci = []
+        if record.eciCount > 0:
+            begins = [(record.eciSegments[i].eci, record.eciSegments[i].begin) for i in range(record.eciCount)]
+            ends = [begin for _, begin in begins[1:]] + [len(self.message)]
+            self.eci = [(None if eci < 0 else eci, self.message[begin:end])
+                        for (eci, begin), end in zip(begins, ends)]
+        self.angle = record.angle
+        self.mirrored = bool(record.flags & KV_READ_MIRRORED)
+        self.corners = tuple((record.corners[2 * i], record.corners[2 * i + 1]) for i in range(4))
+        self.corrected = record.corrected
+        self.erasures = record.erasures
+
+    @property
+    def version_name(self):
+        return chr(ord("A") + self.version - 3) if 3 <= self.version <= 10 else None
+
+    def __repr__(self):
+        return "<kvcodeone.Symbol version %s, %r>" % (self.version_name, self.message)
+
+
+def _pil_pixels(image):
+    """A PIL image as (bytes, width, height, stride, format)."""
+    mode = image.mode
+    if mode == "1" or mode.startswith("I") or mode == "F":
+        image, mode = image.convert("L"), "L"
+    elif mode not in ("L", "RGB", "RGBA"):
+        has_alpha = "A" in mode or "transparency" in image.info
+        mode = "RGBA" if has_alpha else "RGB"
+        image = image.convert(mode)
+    fmt = {"L": "grey", "RGB": "rgb", "RGBA": "rgba"}[mode]
+    width, height = image.size
+    return image.tobytes(), width, height, width * _READ_FORMATS[fmt][1], fmt
+
+
+def _is_pil_image(value):
+    return all(hasattr(value, name) for name in ("mode", "size", "tobytes", "convert", "info"))
+
+
+def read(pixels, width=None, height=None, stride=None, format="grey", *, max_symbols=0):
+    """Every symbol in an image, as a list of Symbol (empty when there is none).
+
+    pixels: bytes-like (bytes, bytearray, memoryview, array, a contiguous NumPy array ...)
+        holding height rows of width pixels, stride bytes apart (by default width times the
+        pixel's bytes; negative when the rows lie bottom-up, the top row last); or a
+        PIL.Image (any mode; width, height, stride and format then come from it); or the
+        Pixels write() returns.
+    format: "grey" (one byte, 0 black), "bgr", "rgb", "bgra" or "rgba", bytes in memory
+        order; alpha is taken as the pixel shows over white.
+    max_symbols: at most this many symbols; 0 for up to 64.
+
+    Raises KvReadError (with .status and .name) when the library refuses the image;
+    TypeError, OverflowError or ValueError for arguments it cannot take, each naming the
+    argument (ValueError too when pixels holds fewer bytes than the image needs)."""
+    described = (width, height, stride) != (None, None, None) or format != "grey"
+    if isinstance(pixels, Pixels):
+        if described:
+            raise TypeError("read() takes no width, height, stride or format with Pixels")
+        if pixels.bpp in (24, 32):
+            pixels, width, height, stride, format = (pixels.data, pixels.width, pixels.height,
+                                                     pixels.stride, "bgr" if pixels.bpp == 24 else "bgra")
+        else:
+            pixels = pixels.to_pil()  # palette and bit formats go through Pillow
+    if _is_pil_image(pixels):
+        if described:
+            raise TypeError("read() takes no width, height, stride or format with a PIL image")
+        pixels, width, height, stride, format = _pil_pixels(pixels)
+    if width is None or height is None:
+        raise TypeError("read() needs width and height with raw pixels")
+    if format not in _READ_FORMATS:
+        raise ValueError("format must be one of %s, not %r" % (", ".join(sorted(_READ_FORMATS)), format))
+    code, size = _READ_FORMATS[format]
+    width, height = _integer("width", width), _integer("height", height)
+    stride = width * size if stride is None else stride
+    stride = _integer("stride", stride)
+    max_symbols = _integer("max_symbols", max_symbols)
+    try:
+        view = memoryview(pixels)
+    except TypeError:
+        raise TypeError("pixels must be bytes-like or a PIL image, not %s" % type(pixels).__name__) from None
+    if not view.c_contiguous:
+        raise ValueError("pixels must be contiguous in memory")
+    view = view.cast("B") if view.ndim != 1 or view.format != "B" else view
+    # The library reads the pixels where they are: bytes and writable buffers without a
+    # copy, other read-only buffers copied.
+    if isinstance(pixels, bytes):
+        buffer = ctypes.c_char_p(pixels)
+        address = ctypes.cast(buffer, ctypes.c_void_p).value
+    else:
+        if not len(view):
+            buffer = (ctypes.c_uint8 * 1)()
+        elif view.readonly:
+            buffer = (ctypes.c_uint8 * len(view)).from_buffer_copy(view)
+        else:
+            buffer = (ctypes.c_uint8 * len(view)).from_buffer(view)
+        address = ctypes.addressof(buffer)
+    # The library refuses a bad width, height, stride or size before it reads a pixel; an
+    # image it would read must lie within the buffer.
+    row = width * size
+    if (0 < width <= KV_READ_MAX_SIDE and 0 < height <= KV_READ_MAX_SIDE
+            and width * height <= KV_READ_MAX_PIXELS and abs(stride) >= row):
+        needed = (height - 1) * abs(stride) + row
+        if needed > len(view):
+            raise ValueError("pixels holds %d bytes; %d rows of %d pixels, %d bytes apart, need %d"
+                             % (len(view), height, width, abs(stride), needed))
+        if stride < 0:
+            address += (height - 1) * -stride
+    desc = ReadImageDesc(size=ctypes.sizeof(ReadImageDesc), format=code, width=width, height=height,
+                         stride=stride, maxSymbols=max_symbols, pixels=address)
+    lib = _read_library()
+    results = ctypes.c_void_p()
+    status = lib.KvReadImage(ctypes.byref(desc), ctypes.byref(results))
+    del buffer
+    if status != KV_READ_OK:
+        raise KvReadError("KvReadImage", status)
+    try:
+        found = []
+        for index in range(lib.KvReadCount(results)):
+            record = ReadSymbol(size=ctypes.sizeof(ReadSymbol))
+            status = lib.KvReadSymbolAt(results, index, ctypes.byref(record))
+            if status != KV_READ_OK:
+                raise KvReadError("KvReadSymbolAt", status)
+            found.append(Symbol(record))
+        return found
+    finally:
+        lib.KvReadFree(results)
+
+
+def read_library_version():
+    """The reader library's version as (major, minor)."""
+    value = _read_library().KvReadGetVersion()
+    return value >> 16, value & 0xFFFF

@@ -41,7 +41,9 @@ def test_fields_match_the_header(helper, header_text, record, cls, name):
 def test_every_constant_of_the_header(header_text):
     header = header_constants(header_text)
     assert len(header) >= 30
-    mine = {name: value for name, value in vars(kvcodeone).items() if name.startswith("KV_")}
+    # The reader's KV_READ_ constants follow kvcodeone_read.h (test_read.py).
+    mine = {name: value for name, value in vars(kvcodeone).items()
+            if name.startswith("KV_") and not name.startswith("KV_READ_")}
     assert mine == header
     statuses = {v: k for k, v in header.items() if k == "KV_OK" or k.startswith("KV_ERR_")}
     assert kvcodeone.STATUS_NAMES == statuses
