@@ -6,10 +6,11 @@
 #       hidden (and once with BUILD_TESTING=OFF), installs it into a fresh
 #       prefix, and there: a C host built with find_package and with
 #       pkg-config, the command and its manual page, the Python module
-#       imported and painting, a C# program compiled and run under Mono;
+#       imported, painting and reading, a C# program compiled and run under Mono,
+#       and a C host that paints and reads back through the reader's library;
 #       then the same once the tree is moved, and a staged (DESTDIR) install
 #   install_test.sh windows BUILD_DIR SOURCE_DIR WORK_DIR
-#       the DLL, its import library, the .def file and the C# sources
+#       the DLLs, their import libraries, the .def files and the C# sources
 set -eu
 mode=$1
 
@@ -23,9 +24,10 @@ if [ "$mode" = windows ]; then
     mkdir -p "$work"
     cmake --install "$build" --prefix "$prefix" >"$work/install.log"
     need bin/kvcodeone.dll lib/libkvcodeone.dll.a lib/kvcodeone.def include/kvcodeone.h \
+        bin/kvcodeone_read.dll lib/libkvcodeone_read.dll.a lib/kvcodeone_read.def include/kvcodeone_read.h \
         lib/cmake/kvcodeone/kvcodeoneConfig.cmake lib/cmake/kvcodeone/kvcodeoneConfigVersion.cmake \
         share/kvcodeone/csharp/KvCodeOne.cs share/kvcodeone/csharp/CodeOne.cs
-    echo "install test: the Windows tree holds the DLL, import library, .def and C# sources"
+    echo "install test: the Windows tree holds the DLLs, import libraries, .def files and C# sources"
     exit 0
 fi
 
@@ -36,7 +38,7 @@ generator=
 command -v ninja >/dev/null 2>&1 && generator="-GNinja"
 jobs=${KV_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 # Every process below finds the library only where the tree says.
-unset LD_LIBRARY_PATH KVCODEONE_LIBRARY PYTHONPATH MONO_PATH || true
+unset LD_LIBRARY_PATH KVCODEONE_LIBRARY KVCODEONE_READ_LIBRARY PYTHONPATH MONO_PATH || true
 
 # ---- the library-only build ----
 hidden="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DKVCODEONE_GTEST_SOURCE_DIR=$work/no-googletest"
@@ -61,8 +63,9 @@ cmake --install "$work/build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 
 libdir=$(cd "$prefix" && ls -d lib*/libkvcodeone.so.2 | head -n 1 | xargs dirname)
 need include/kvcodeone.h include/kvwin32.h bin/kvcodeone "$libdir/libkvcodeone.so" \
+    include/kvcodeone_read.h "$libdir/libkvcodeone_read.so" "$libdir/libkvcodeone_read.so.2" \
     "$libdir/cmake/kvcodeone/kvcodeoneConfig.cmake" "$libdir/cmake/kvcodeone/kvcodeoneConfigVersion.cmake" \
-    "$libdir/pkgconfig/kvcodeone.pc" share/man/man1/kvcodeone.1 \
+    "$libdir/pkgconfig/kvcodeone.pc" "$libdir/pkgconfig/kvcodeone_read.pc" share/man/man1/kvcodeone.1 \
     share/kvcodeone/csharp/KvCodeOne.cs share/kvcodeone/csharp/CodeOne.cs \
     share/kvcodeone/csharp/CodeOneBitmap.cs share/kvcodeone/csharp/Example.cs
 
@@ -94,6 +97,19 @@ check_tree() {
         -Wl,-rpath,"$tree/$libdir" || fail "the pkg-config consumer with an rpath did not build"
     "$out/pc-consumer-rpath" || fail "the pkg-config consumer with an rpath failed"
 
+    # The reader's library: a host that paints and reads back, by find_package and by pkg-config.
+    cmake -S "$source/tests/install/read_consumer" -B "$out/read-build" $generator -DCMAKE_C_COMPILER="$cc" \
+        -DCMAKE_PREFIX_PATH="$tree" -DCMAKE_BUILD_TYPE=Release >"$out/read-configure.log" 2>&1 ||
+        { cat "$out/read-configure.log"; fail "find_package(kvcodeone) for the reader failed"; }
+    cmake --build "$out/read-build" >"$out/read-build.log" 2>&1 ||
+        { cat "$out/read-build.log"; fail "the find_package read consumer did not build"; }
+    "$out/read-build/read_consumer" || fail "the find_package read consumer failed"
+    # shellcheck disable=SC2046
+    "$cc" -o "$out/pc-read-consumer" "$source/tests/install/read_consumer/main.c" \
+        $(PKG_CONFIG_PATH="$tree/$libdir/pkgconfig" pkg-config --cflags --libs kvcodeone kvcodeone_read) \
+        -Wl,-rpath,"$tree/$libdir" || fail "the pkg-config read consumer did not build"
+    "$out/pc-read-consumer" || fail "the pkg-config read consumer failed"
+
     # Python: the installed module finds the installed library by itself, and
     # what it paints reads back.
     module=$(find "$tree" -name kvcodeone.py | head -n 1)
@@ -104,6 +120,8 @@ import struct, sys
 import kvcodeone
 assert kvcodeone.library_version() == (2, 24), kvcodeone.library_version()
 symbol = kvcodeone.write(b"Hello from Python", bpp=24)
+assert kvcodeone.read_library_version() == (2, 24), kvcodeone.read_library_version()
+assert [found.message for found in kvcodeone.read(symbol)] == [b"Hello from Python"]
 rows = b"".join(bytes(symbol.data[y * symbol.stride:(y + 1) * symbol.stride])
                 for y in reversed(range(symbol.height)))
 header = struct.pack("<2sIHHIIiiHHIIiiII", b"BM", 54 + len(rows), 0, 0, 54, 40, symbol.width,
@@ -159,6 +177,8 @@ if cmake -S "$work/too-new" -B "$work/too-new/build" -DCMAKE_PREFIX_PATH="$prefi
 fi
 [ "$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --modversion kvcodeone)" = 2.24.0 ] ||
     fail "pkg-config --modversion kvcodeone"
+[ "$(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --modversion kvcodeone_read)" = 2.24.0 ] ||
+    fail "pkg-config --modversion kvcodeone_read"
 
 # The tree moved elsewhere works as it is, but for the assembly's dllmap,
 # which names the library where it was installed (checked below).
@@ -182,5 +202,5 @@ if [ -n "$mcs" ]; then
 fi
 [ -n "$(find "$work/stage/opt/kvcodeone" -name kvcodeone.py)" ] || fail "the staged install has no Python module"
 
-echo "install test: a library-only build installs; find_package, pkg-config, the command, the manual page," \
-    "Python${python:+ ($python)} and C#${mcs:+ (Mono)} work from the tree, moved too"
+echo "install test: a library-only build installs; find_package, pkg-config (writer and reader), the command," \
+    "the manual page, Python${python:+ ($python)} and C#${mcs:+ (Mono)} work from the tree, moved too"
