@@ -1,14 +1,19 @@
 # cmake -DOBJDUMP=... -DDLL=kvcodeone.dll [-DIMPLIB=libkvcodeone.dll.a] [-DWINDRES=...]
-#       -P CheckDllExports.cmake
-# The DLL exports exactly the six operations, undecorated; it imports only
-# from system DLLs; its import library resolves the decorated stdcall names
-# that a host compiled with the header refers to; its version resource says 2.24.
+#       [-DEXPORTS="sorted names" -DDECORATED="names"] -P CheckDllExports.cmake
+# The DLL exports exactly the six operations (or EXPORTS), undecorated; it
+# imports only from system DLLs; its import library resolves the decorated
+# stdcall names that a host compiled with the header refers to; its version
+# resource says 2.24.
 set(expected_exports
   KvCodeOneWrite KvCodeOneWriteBitmap KvCodeOneWriteDIB
   KvCodeOneWriteGetSize KvCodeOneWriteGetVersion KvCodeOneWriteInit)
 set(expected_decorated
   _KvCodeOneWrite@8 _KvCodeOneWriteBitmap@12 _KvCodeOneWriteDIB@12
   _KvCodeOneWriteGetSize@8 _KvCodeOneWriteGetVersion@0 _KvCodeOneWriteInit@8)
+if(DEFINED EXPORTS)
+  set(expected_exports ${EXPORTS})
+  set(expected_decorated ${DECORATED})
+endif()
 set(system_dlls KERNEL32.dll GDI32.dll msvcrt.dll USER32.dll ADVAPI32.dll)
 
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
