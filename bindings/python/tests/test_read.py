@@ -259,3 +259,17 @@ def test_loading_not_found_says_how_to_fix_it(module_dir):
         pytest.skip("a libkvcodeone_read is installed on this system")
     assert "KVCODEONE_READ_LIBRARY" in result.stderr
     assert re.search(r"libkvcodeone_read\S* was not found", result.stderr)
+
+
+def test_readme_example():
+    path = os.environ.get("KVCODEONE_README")
+    if not path:
+        pytest.fail("KVCODEONE_README is not set: run these tests through ctest")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    section = text[text.index("### The reader's interface"):]
+    code = re.search(r"```python\n(.*?)```", section, re.S).group(1)
+    printed = []
+    exec(compile(code, "README.md", "exec"), {"print": lambda *a: printed.append(" ".join(map(str, a)))})
+    expected = [comment.strip() for comment in re.findall(r"^\s*print\(.*\)\s*#\s*(.*)$", code, re.M)]
+    assert printed == expected
