@@ -1,12 +1,16 @@
-// Fuzz target: the command's image readers. Any bytes given to the PNG and
-// the BMP decoder give a clean refusal or an image within the stated limits
-// (the decoders refuse larger ones before allocating their pixels), and the
-// reader then finds a symbol in it or not; nothing crashes.
+// Fuzz target: the command's image readers. Any bytes given to the PNG, the
+// JPEG and the BMP decoder give a clean refusal or an image within the
+// stated limits (the decoders refuse larger ones before allocating their
+// pixels), and read's search then finds symbols in it or not, the clean
+// search and the finder both: each one it reports read completely, with
+// finite corners; nothing crashes.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "src/read/reader.h"
+#include "tools/kvcodeone/find_symbols.h"
 #include "tools/kvcodeone/image.h"
 
 namespace {
@@ -20,22 +24,25 @@ void Check(const kvcodeone::cli::DecodedImage& image) {
         uint64_t(uint32_t(image.width)) * uint32_t(image.height) > kMaxImagePixels)
         Fail();
     if (image.stride < image.width * 3 || image.bgr.size() != size_t(image.stride) * size_t(image.height)) Fail();
-    const kvcodeone::Surface surface{const_cast<uint8_t*>(image.bgr.data()), image.stride, image.height, 24, 0};
-    const auto result = kvcodeone::reader::FindAndReadSymbol(surface, image.width);
-    if (result.status == kvcodeone::reader::ReadStatus::kOk &&
-        result.message.bytes.size() > static_cast<size_t>(kMaxMessageBytes))
-        Fail();
+    const SymbolsFound found = FindSymbols(image, true);
+    for (const auto& result : found.symbols) {
+        if (result.status != kvcodeone::reader::ReadStatus::kOk) Fail();
+        if (result.message.bytes.size() > static_cast<size_t>(kMaxMessageBytes)) Fail();
+        for (double c : result.corners)
+            if (!std::isfinite(c)) Fail();
+    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kvcodeone::cli;
-    for (int format = 0; format < 2; ++format) {
+    for (int format = 0; format < 3; ++format) {
         DecodedImage image;
         std::string problem;
-        const bool decoded =
-            format == 0 ? DecodePng(data, size, image, problem) : DecodeBmp(data, size, image, problem);
+        const bool decoded = format == 0   ? DecodePng(data, size, image, problem)
+                             : format == 1 ? DecodeJpeg(data, size, image, problem)
+                                           : DecodeBmp(data, size, image, problem);
         if (!decoded) {
             if (problem.empty()) Fail();  // every refusal says why
             continue;

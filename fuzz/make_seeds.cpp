@@ -5,12 +5,19 @@
 //   build/sanitize/fuzz/fuzz_make_seeds fuzz/corpus
 //
 // Existing seeds are kept; a seed's file name is the name of what it asks for.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
+
+#ifdef KVCODEONE_HAVE_JPEG
+#include <jpeglib.h>
+#endif
 
 #include "kvcodeone.h"
 
@@ -242,6 +249,180 @@ void BitmapSeeds() {
     }
 }
 
+// A grey image, row by row, width bytes a row.
+struct Grey {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+// A symbol painted at 1 bit and 5 pixels a module (quiet zone included),
+// dark and light as given.
+Grey PaintedGrey(const std::string& message, int version, uint8_t dark, uint8_t light) {
+    KvCodeOneOptions o;
+    KvCodeOneWriteInit(&o, sizeof o);
+    o.data = reinterpret_cast<const BYTE*>(message.data());
+    o.dataLength = static_cast<LONG>(message.size());
+    o.version = version;
+    KvCodeOneTarget q{};
+    q.dpiX = 300;
+    Grey g;
+    if (KvCodeOneWriteGetSize(&q, &o) != KV_OK) return g;
+    const int width = o.width, rows = o.height;
+    o.width = 0;
+    o.height = 0;
+    const int rowBytes = (width + 7) / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(rowBytes) * rows, 0xFF);
+    KvCodeOneTarget t{};
+    t.bmWidth = width;
+    t.bmHeight = rows;
+    t.bmWidthBytes = rowBytes;
+    t.bmPlanes = 1;
+    t.bmBitsPixel = 1;
+    t.bmBits = bits.data();
+    t.dpiX = 300;
+    if (KvCodeOneWrite(&t, &o) != KV_OK) return g;
+    g.width = width;
+    g.height = rows;
+    g.pixels.resize(static_cast<size_t>(width) * rows);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool set = (bits[static_cast<size_t>(y) * rowBytes + x / 8] >> (7 - x % 8) & 1) != 0;
+            g.pixels[static_cast<size_t>(y) * width + x] = set ? dark : light;  // dark modules are 1 bits
+        }
+    return g;
+}
+
+// from drawn onto a canvas of light pixels, scaled and turned about its
+// centre, which lands at (cx, cy); bilinear, as a camera blurs edges.
+void Draw(const Grey& from, Grey& onto, double scale, double degrees, double cx, double cy, uint8_t light) {
+    const double a = degrees * 3.14159265358979323846 / 180, c = std::cos(a), s = std::sin(a);
+    for (int y = 0; y < onto.height; ++y)
+        for (int x = 0; x < onto.width; ++x) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = (c * dx + s * dy) / scale + from.width / 2.0 - 0.5;
+            const double v = (-s * dx + c * dy) / scale + from.height / 2.0 - 0.5;
+            if (u < -1 || v < -1 || u > from.width || v > from.height) continue;
+            const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+            const double fu = u - u0, fv = v - v0;
+            auto at = [&](int px, int py) -> double {
+                if (px < 0 || py < 0 || px >= from.width || py >= from.height) return light;
+                return from.pixels[static_cast<size_t>(py) * from.width + px];
+            };
+            const double value = (at(u0, v0) * (1 - fu) + at(u0 + 1, v0) * fu) * (1 - fv) +
+                                 (at(u0, v0 + 1) * (1 - fu) + at(u0 + 1, v0 + 1) * fu) * fv;
+            onto.pixels[static_cast<size_t>(y) * onto.width + x] = static_cast<uint8_t>(value + 0.5);
+        }
+}
+
+Grey Canvas(int width, int height, uint8_t light) {
+    Grey g;
+    g.width = width;
+    g.height = height;
+    g.pixels.assign(static_cast<size_t>(width) * height, light);
+    return g;
+}
+
+// fuzz_find: width - 1, height - 1, row padding, most symbols, the pixels
+// (padded rows as the header says).
+void FindSeeds() {
+    struct Scene {
+        const char* name;
+        int width, height;
+        uint8_t dark, light;
+        int padding;
+        // Up to two symbols: message, version, scale, angle, centre.
+        struct Symbol {
+            const char* message;
+            int version;
+            double scale, degrees, cx, cy;
+        } symbols[2];
+        int count;
+    };
+    const Scene scenes[] = {
+        {"upright-a", 120, 110, 20, 230, 0, {{"HELLO", 3, 1.0, 0, 60, 55}, {}}, 1},
+        {"turned-b-20", 190, 190, 40, 210, 3, {{"Code One, 1234567890", 4, 1.0, 20, 95, 95}, {}}, 1},
+        {"small-a-33", 100, 100, 60, 200, 0, {{"A1b2C3", 3, 0.6, 33, 50, 50}, {}}, 1},
+        {"turned-a-200-low-contrast", 140, 140, 110, 170, 1, {{"HELLO", 3, 0.9, 200, 70, 70}, {}}, 1},
+        {"two-a", 256, 120, 10, 240, 0, {{"LEFT", 3, 1.0, 0, 62, 60}, {"RIGHT", 3, 1.0, 90, 190, 60}}, 2},
+    };
+    for (const Scene& scene : scenes) {
+        Grey canvas = Canvas(scene.width, scene.height, scene.light);
+        for (int i = 0; i < scene.count; ++i) {
+            const auto& sy = scene.symbols[i];
+            const Grey symbol = PaintedGrey(sy.message, sy.version, scene.dark, scene.light);
+            if (symbol.width == 0) continue;
+            Draw(symbol, canvas, sy.scale, sy.degrees, sy.cx, sy.cy, scene.light);
+        }
+        Bytes b = {static_cast<uint8_t>(scene.width - 1), static_cast<uint8_t>(scene.height - 1),
+                   static_cast<uint8_t>(scene.padding), static_cast<uint8_t>(scene.count == 2 ? 1 : 0)};
+        for (int y = 0; y < scene.height; ++y) {
+            const uint8_t* row = canvas.pixels.data() + static_cast<size_t>(y) * scene.width;
+            b.insert(b.end(), row, row + scene.width);
+            if (y + 1 < scene.height) b.insert(b.end(), static_cast<size_t>(scene.padding), scene.light);
+        }
+        Seed("fuzz_find", std::string("grey-") + scene.name, b);
+    }
+}
+
+#ifdef KVCODEONE_HAVE_JPEG
+
+// A grey image compressed as grey, colour (the grey in two colours) or
+// CMYK as Adobe's programs store it; baseline or progressive.
+Bytes Jpeg(const Grey& g, int components, bool progressive) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(g.width);
+    cinfo.image_height = static_cast<JDIMENSION>(g.height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(g.width) * components);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint8_t* in = g.pixels.data() + static_cast<size_t>(cinfo.next_scanline) * g.width;
+        for (int x = 0; x < g.width; ++x)
+            for (int k = 0; k < components; ++k)  // colour: blue-tinted dark modules
+                row[static_cast<size_t>(x) * components + k] =
+                    components == 3 && k == 2 ? static_cast<JSAMPLE>(std::min(255, in[x] + 60)) : in[x];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// fuzz_image_read: JPEG files of a painted symbol, and one whose header
+// claims more pixels than the limits allow.
+void JpegSeeds() {
+    const Grey symbol = PaintedGrey("JPEG 123", 3, 0, 255);
+    if (symbol.width == 0) return;
+    Seed("fuzz_image_read", "jpeg_grey.jpg", Jpeg(symbol, 1, false));
+    Seed("fuzz_image_read", "jpeg_colour_progressive.jpg", Jpeg(symbol, 3, true));
+    Seed("fuzz_image_read", "jpeg_cmyk.jpg", Jpeg(symbol, 4, false));
+    Bytes huge = Jpeg(symbol, 1, false);
+    for (size_t at = 2; at + 9 < huge.size();) {
+        if (huge[at + 1] == 0xC0) {  // the frame header: height, then width
+            huge[at + 5] = huge[at + 7] = 0xEA;
+            huge[at + 6] = huge[at + 8] = 0x60;
+            break;
+        }
+        at += 2 + (huge[at + 2] << 8 | huge[at + 3]);
+    }
+    Seed("fuzz_image_read", "jpeg_huge_header.jpg", huge);
+}
+
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +436,10 @@ int main(int argc, char** argv) {
     DamageSeeds();
     DibSeeds();
     BitmapSeeds();
+    FindSeeds();
+#ifdef KVCODEONE_HAVE_JPEG
+    JpegSeeds();
+#endif
     std::printf("%d seeds written\n", written);
     return 0;
 }
