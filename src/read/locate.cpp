@@ -31,7 +31,7 @@ constexpr int32_t kTriesPerPlace = 2;    // chains tried where earlier ones fail
 // Grey values read per image pixel, beyond a fixed allowance, before the
 // search gives up: an image of many symbol-like marks costs a few times a
 // blank one of its size, not more.
-constexpr int64_t kSamplesPerPixel = 4;
+constexpr int64_t kSamplesPerPixel = 2;
 constexpr int64_t kSampleAllowance = 2000000;
 
 struct Point {
@@ -74,9 +74,10 @@ struct View {
 // ---- runs of one width across rows and columns ----
 
 struct Hit {
-    int32_t line;   // row or column scanned
-    double centre;  // along the line, pixels
-    double width;   // mean run width along the line
+    int32_t line;   // the line scanned, numbered across its family
+    double centre;  // along the line, in steps
+    double width;   // mean run width along the line, in steps
+    Point at;       // the centre in pixels
 };
 
 // The maximal windows of at least kMinRuns runs of about one width, dark at
@@ -115,7 +116,7 @@ void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>&
         const size_t count = lastDark - i + 1;
         if (count >= static_cast<size_t>(kMinRuns)) {
             const double b = begin[i], e = begin[lastDark + 1];
-            hits.push_back({line, (b + e) / 2, (e - b) / static_cast<double>(count)});
+            hits.push_back({line, (b + e) / 2, (e - b) / static_cast<double>(count), {}});
             i = lastDark + 2;
         } else {
             i += 2;
@@ -125,49 +126,65 @@ void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>&
 
 struct Chain {
     std::vector<Hit> hits;
-    bool columns;  // the lines are columns: the bars run across them, near horizontal
+    Point step;  // a step along the lines scanned, in pixels
 };
 
 // Hits of neighbouring lines with nearby centres and alike widths, chained.
-void ChainHits(const std::vector<Hit>& hits, bool columns, std::vector<Chain>& chains) {
+// The chains still open are kept in the order of their last centres, so
+// that each hit looks only at those within reach.
+void ChainHits(const std::vector<Hit>& hits, Point step, std::vector<Chain>& chains) {
     std::vector<Chain> open;
+    auto reach = [](const Hit& last) { return std::max(2.0 * last.width, 3.0); };
     size_t k = 0;
     while (k < hits.size()) {
         const int32_t line = hits[k].line;
         size_t end = k;
         while (end < hits.size() && hits[end].line == line) ++end;
         // Close the chains this line has left too far behind.
-        for (size_t c = 0; c < open.size();) {
+        double widest = 3;
+        size_t kept = 0;
+        for (size_t c = 0; c < open.size(); ++c) {
             const Hit& last = open[c].hits.back();
             if (line - last.line > std::max(4.0, 3 * last.width)) {
                 chains.push_back(std::move(open[c]));
-                open[c] = std::move(open.back());
-                open.pop_back();
             } else {
-                ++c;
+                widest = std::max(widest, reach(last));
+                if (kept != c) open[kept] = std::move(open[c]);
+                ++kept;
             }
         }
+        open.resize(kept);
+        const size_t before = open.size();
         for (size_t h = k; h < end; ++h) {
             const Hit& hit = hits[h];
+            // The first open chain whose last centre is within the widest reach.
+            size_t lo = 0, hi = before;
+            while (lo < hi) {
+                const size_t mid = (lo + hi) / 2;
+                if (open[mid].hits.back().centre < hit.centre - widest) lo = mid + 1; else hi = mid;
+            }
             size_t best = open.size();
             double bestDistance = 0;
-            for (size_t c = 0; c < open.size(); ++c) {
+            for (size_t c = lo; c < before; ++c) {
                 const Hit& last = open[c].hits.back();
                 if (last.line == line) continue;
+                if (last.centre > hit.centre + widest) break;
                 const double distance = std::fabs(hit.centre - last.centre);
                 const double ratio = hit.width > last.width ? hit.width / last.width : last.width / hit.width;
-                if (distance > std::max(2.0 * last.width, 3.0) || ratio > 1.5) continue;
+                if (distance > reach(last) || ratio > 1.5) continue;
                 if (best == open.size() || distance < bestDistance) {
                     best = c;
                     bestDistance = distance;
                 }
             }
             if (best == open.size()) {
-                open.push_back({{hit}, columns});
+                open.push_back({{hit}, step});
             } else {
                 open[best].hits.push_back(hit);
             }
         }
+        std::sort(open.begin(), open.end(),
+                  [](const Chain& a, const Chain& b) { return a.hits.back().centre < b.hits.back().centre; });
         k = end;
     }
     for (Chain& c : open) chains.push_back(std::move(c));
@@ -325,46 +342,42 @@ bool TraceStack(const View& view, double guess, Stack& stack) {
 }
 
 bool FitChain(const View& view, const Chain& chain, Stack& stack) {
-    // centre = a * line + b, fitted twice, the second time without outliers.
+    // The line through the hits' centres (their principal axis), fitted
+    // twice, the second time without the hits far from the first.
     std::vector<const Hit*> use;
     for (const Hit& h : chain.hits) use.push_back(&h);
-    double a = 0, b = 0;
+    const double stepLength = std::sqrt(Dot(chain.step, chain.step));
+    Point centre, direction;
     for (int pass = 0; pass < 2; ++pass) {
-        double n = 0, sl = 0, sc = 0, sll = 0, slc = 0;
+        if (use.size() < 4) return false;
+        centre = {0, 0};
+        for (const Hit* h : use) centre = centre + h->at;
+        centre = (1.0 / static_cast<double>(use.size())) * centre;
+        double xx = 0, xy = 0, yy = 0;
         for (const Hit* h : use) {
-            n += 1;
-            sl += h->line;
-            sc += h->centre;
-            sll += double(h->line) * h->line;
-            slc += double(h->line) * h->centre;
+            const Point d = h->at - centre;
+            xx += d.x * d.x;
+            xy += d.x * d.y;
+            yy += d.y * d.y;
         }
-        const double d = n * sll - sl * sl;
-        if (n < 4 || d <= 0) return false;
-        a = (n * slc - sl * sc) / d;
-        b = (sc - a * sl) / n;
+        const double angle = 0.5 * std::atan2(2 * xy, xx - yy);
+        direction = {std::cos(angle), std::sin(angle)};
+        const Point normal{-direction.y, direction.x};
         std::vector<const Hit*> kept;
         for (const Hit* h : use)
-            if (std::fabs(h->centre - (a * h->line + b)) <= h->width) kept.push_back(h);
+            if (std::fabs(Dot(h->at - centre, normal)) <= h->width * stepLength) kept.push_back(h);
         use.swap(kept);
     }
     if (use.size() < 4) return false;
-    const double firstLine = use.front()->line, lastLine = use.back()->line;
-    const double midLine = (firstLine + lastLine) / 2;
-    const double norm = std::sqrt(1 + a * a);
     double width = 0;
     for (const Hit* h : use) width += h->width;
-    width /= static_cast<double>(use.size());
-    if (chain.columns) {
-        stack.middle = {midLine + 0.5, a * midLine + b};
-        stack.along = {1 / norm, a / norm};
-    } else {
-        stack.middle = {a * midLine + b, midLine + 0.5};
-        stack.along = {a / norm, 1 / norm};
-    }
+    width = width / static_cast<double>(use.size()) * stepLength;
+    stack.middle = centre;
+    stack.along = direction;
     stack.across = {-stack.along.y, stack.along.x};
-    // A run across the line is the pitch over the cosine between the line and
-    // the bars' normal.
-    double guess = width / norm;
+    // A run along the scan line is the pitch over the cosine between the
+    // line and the bars' normal.
+    double guess = width * std::fabs(Dot(chain.step, stack.across)) / stepLength;
     if (guess < 0.8) return false;
 
     // The chain's line follows the middle of runs that may take in a module
@@ -861,24 +874,52 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     Threshold threshold;
     ThresholdImage(image, threshold);
 
+    // Rows, columns and both diagonals: bars at any angle cross one family
+    // of lines within 22.5 degrees of square.
     std::vector<Chain> chains;
     {
         std::vector<int32_t> runs;
         std::vector<Hit> hits;
         const uint8_t* dark = threshold.dark.data();
-        const size_t w = static_cast<size_t>(image.width);
-        for (int32_t y = 0; y < image.height; ++y) {
-            const uint8_t* row = dark + static_cast<size_t>(y) * w;
-            ScanLine(y, image.width, [row](int32_t i) { return row[i] != 0; }, runs, hits);
+        const int64_t w = image.width, h = image.height;
+        struct Family {
+            Point step;
+            int64_t lines;
+        };
+        const Family families[4] = {{{1, 0}, h}, {{0, 1}, w}, {{1, 1}, w + h - 1}, {{1, -1}, w + h - 1}};
+        for (const Family& f : families) {
+            hits.clear();
+            for (int64_t k = 0; k < f.lines; ++k) {
+                // The line's first pixel, its length, and where sample 0 has its
+                // leading edge.
+                int64_t x0 = 0, y0 = 0, length = 0;
+                Point origin;
+                if (f.step.y == 0) {
+                    y0 = k, length = w, origin = {0, k + 0.5};
+                } else if (f.step.x == 0) {
+                    x0 = k, length = h, origin = {k + 0.5, 0};
+                } else if (f.step.y > 0) {
+                    x0 = std::max<int64_t>(0, k - (h - 1));
+                    y0 = x0 - k + (h - 1);
+                    length = std::min(w - x0, h - y0);
+                    origin = {double(x0), double(y0)};
+                } else {
+                    x0 = std::max<int64_t>(0, k - (h - 1));
+                    y0 = k - x0;
+                    length = std::min(w - x0, y0 + 1);
+                    origin = {double(x0), double(y0 + 1)};
+                }
+                const uint8_t* first = dark + y0 * w + x0;
+                const ptrdiff_t stride = static_cast<ptrdiff_t>(f.step.y) * static_cast<ptrdiff_t>(w) +
+                                         static_cast<ptrdiff_t>(f.step.x);
+                const size_t before = hits.size();
+                ScanLine(static_cast<int32_t>(k), static_cast<int32_t>(length),
+                         [first, stride](int32_t i) { return first[static_cast<ptrdiff_t>(i) * stride] != 0; }, runs,
+                         hits);
+                for (size_t i = before; i < hits.size(); ++i) hits[i].at = origin + hits[i].centre * f.step;
+            }
+            ChainHits(hits, f.step, chains);
         }
-        ChainHits(hits, false, chains);
-        hits.clear();
-        for (int32_t x = 0; x < image.width; ++x) {
-            const uint8_t* column = dark + x;
-            ScanLine(x, image.height, [column, w](int32_t i) { return column[static_cast<size_t>(i) * w] != 0; },
-                     runs, hits);
-        }
-        ChainHits(hits, true, chains);
     }
     // Long chains first: a symbol's bars make the longest.
     std::vector<Chain> useful;
@@ -894,8 +935,7 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     std::vector<std::array<double, 8>> tried;
     for (const Chain& chain : useful) {
         if (found.size() >= maxSymbols || finder.Samples() > budget) break;
-        const Hit& mid = chain.hits[chain.hits.size() / 2];
-        const Point at = chain.columns ? Point{mid.line + 0.5, mid.centre} : Point{mid.centre, mid.line + 0.5};
+        const Point at = chain.hits[chain.hits.size() / 2].at;
         bool known = false;
         for (const ReadResult& r : found) known = known || InsideQuad(r.corners, at);
         int32_t failed = 0;
