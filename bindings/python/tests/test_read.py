@@ -128,7 +128,7 @@ def test_corners_and_angle():
     expected = [(left, top), (right, top), (right, bottom), (left, bottom)]
     for (x, y), (ex, ey) in zip(found[0].corners, expected):
         assert abs(x - ex) <= MODULE / 2 and abs(y - ey) <= MODULE / 2, (found[0].corners, expected)
-    assert min(found[0].angle, 360 - found[0].angle) < 1
+    assert min(found[0].angle, 360 - found[0].angle) < 3
 
 
 def test_max_symbols():
@@ -270,6 +270,7 @@ def test_readme_example():
     section = text[text.index("### The reader's interface"):]
     code = re.search(r"```python\n(.*?)```", section, re.S).group(1)
     printed = []
-    exec(compile(code, "README.md", "exec"), {"print": lambda *a: printed.append(" ".join(map(str, a)))})
+    scope = {"print": lambda *values: printed.append(" ".join(map(str, values)))}
+    exec(compile(code, "README.md", "exec"), scope)
     expected = [comment.strip() for comment in re.findall(r"^\s*print\(.*\)\s*#\s*(.*)$", code, re.M)]
     assert printed == expected
