@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "kvcodeone.h"
@@ -594,6 +595,38 @@ TEST(ReadImage, TheMessageLivesUntilTheHandleIsFreed) {
     ASSERT_EQ(KvReadSymbolAt(results, 0, &again), KV_READ_OK);
     EXPECT_EQ(again.data, s.data);
     KvReadFree(results);
+}
+
+TEST(ReadImage, CallsOnSeveralThreadsAtOnce) {
+    // Each thread reads its own image and, all together, one shared handle.
+    const char* messages[] = {"THREAD ONE", "thread two 2", "3333333333333", "Four-4"};
+    const LONG formats[] = {KV_READ_GREY8, KV_READ_BGR24, KV_READ_RGBA32, KV_READ_BGRA32};
+    std::vector<Image> images;
+    for (int i = 0; i < 4; ++i) images.push_back(Compose(Paint({messages[i]}), formats[i], kBlack, kWhite, i % 2 == 1));
+    const KvReadImageDesc sharedDesc = images[0].Desc();
+    KvReadResults* shared = nullptr;
+    ASSERT_EQ(KvReadImage(&sharedDesc, &shared), KV_READ_OK);
+    ASSERT_EQ(KvReadCount(shared), 1);
+    bool right[4] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            bool ok = true;
+            for (int round = 0; round < 3; ++round) {
+                const Read read = ReadDesc(images[i].Desc());
+                ok = ok && read.status == KV_READ_OK && read.symbols.size() == 1 &&
+                     read.symbols[0].message == messages[i];
+                KvReadSymbol s{};
+                s.size = sizeof s;
+                ok = ok && KvReadSymbolAt(shared, 0, &s) == KV_READ_OK &&
+                     std::string(reinterpret_cast<const char*>(s.data), s.dataLength) == messages[0];
+            }
+            right[i] = ok;
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    KvReadFree(shared);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(right[i]) << messages[i];
 }
 
 TEST(ReadImage, Version) {
