@@ -110,7 +110,9 @@ SymbolsFound FindSymbols(const DecodedImage& image, bool all) {
     }
     const std::vector<uint8_t> grey = GreyPixels(image);
     const reader::GreyImage view{grey.data(), image.width, image.height, image.width};
-    for (reader::ReadResult& result : reader::ReadImage(view)) {
+    // Without all, the finder runs only when the clean search read nothing:
+    // its first symbol is the one.
+    for (reader::ReadResult& result : reader::ReadImage(view, all ? 64 : 1)) {
         if (result.status != reader::ReadStatus::kOk) continue;
         Complete(result);
         bool seen = false;
