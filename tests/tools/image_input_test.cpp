@@ -441,9 +441,10 @@ TEST(CommandImages, AllReportsASymbolOnce) {
     EXPECT_NE(RunCommand({"read", "--info", dir / "x.png"}).out.find("append: 1/2\n"), std::string::npos);
 }
 
-// Two symbols side by side are both reported, in the form asked for.
+// Two symbols side by side are both reported, in the form asked for: the
+// clean search sees one box of two symbols and reads neither; the finder
+// reads each.
 TEST(CommandImages, AllReportsEverySymbolOfAnImage) {
-    GTEST_SKIP() << "needs the finder";
     const cli::DecodedImage gs1 = Painted("[01]09501101530003[10]AB-123", {"--gs1"});
     const cli::DecodedImage text = Painted("second symbol");
     cli::DecodedImage both = Blank(gs1.width + text.width + 40, std::max(gs1.height, text.height) + 20);
