@@ -595,17 +595,21 @@ Transform FitToEdges(const View& view, const Transform& t, int32_t columns, int3
 
 // How well a transform lays the version's fixed modules on the image: the
 // darkness at each module's centre, of the sign it should have, each
-// clipped so that no one module outweighs the rest; the light ring just
-// outside the symbol (the quiet zone) counts too.
+// clipped so that no one module outweighs the rest. Only the modules within
+// reach rows of the middle row count; with the whole symbol in reach, the
+// light ring just outside it (the quiet zone) counts too.
 double FitScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed, int32_t columns,
-                int32_t rows) {
+                int32_t rows, double reach) {
     double score = 0;
     auto add = [&](double c, double r, bool dark) {
         const Point p = t.Map(c + 0.5, r + 0.5);
         const double d = view.Darkness(p);
         score += std::min(40.0, std::max(-40.0, dark ? d : -d));
     };
-    for (const FixedModule& f : fixed) add(f.column, f.row, f.dark);
+    const double middle = 0.5 * rows;
+    for (const FixedModule& f : fixed)
+        if (std::fabs(f.row + 0.5 - middle) <= reach) add(f.column, f.row, f.dark);
+    if (reach < middle) return score;
     for (int32_t c = -1; c <= columns; ++c) {
         add(c, -1, false);
         add(c, rows, false);
@@ -617,38 +621,190 @@ double FitScore(const View& view, const Transform& t, const std::vector<FixedMod
     return score;
 }
 
+double FitScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed, int32_t columns,
+                int32_t rows) {
+    return FitScore(view, t, fixed, columns, rows, rows);
+}
+
 // The corners moved, each a fraction of a module at a time, for as long as
 // the fixed modules fit better: the perspective the bars alone leave open.
+// The fit reaches out from the centre pattern in stages, so that each stage
+// starts within a module of where the modules it adds lie.
 Transform Refine(const View& view, const Transform& start, const std::vector<FixedModule>& fixed, int32_t columns,
                  int32_t rows) {
     Point q[4] = {start.Map(0, 0), start.Map(columns, 0), start.Map(columns, rows), start.Map(0, rows)};
     const Point acrossX = (1.0 / columns) * (q[1] - q[0]);
     const Point acrossY = (1.0 / rows) * (q[3] - q[0]);
     Transform best = start;
-    double bestScore = FitScore(view, best, fixed, columns, rows);
-    for (const double step : {0.5, 0.25, 0.125}) {
-        for (int round = 0; round < 6; ++round) {
-            bool moved = false;
-            for (int i = 0; i < 4; ++i) {
-                for (int d = 0; d < 4; ++d) {
-                    const Point delta = (d < 2 ? step : -step) * (d % 2 == 0 ? acrossX : acrossY);
-                    Point trial[4] = {q[0], q[1], q[2], q[3]};
-                    trial[i] = trial[i] + delta;
-                    Transform t;
-                    if (!RectangleToQuad(trial, columns, rows, t)) continue;
-                    const double score = FitScore(view, t, fixed, columns, rows);
-                    if (score > bestScore) {
-                        bestScore = score;
-                        best = t;
-                        q[i] = trial[i];
-                        moved = true;
+    for (const double share : {0.4, 0.7, 1.0}) {
+        const double reach = share * 0.5 * rows;
+        double bestScore = FitScore(view, best, fixed, columns, rows, reach);
+        for (const double step : {0.5, 0.25, 0.125}) {
+            if (share < 1.0 && step < 0.25) break;
+            for (int round = 0; round < 6; ++round) {
+                bool moved = false;
+                for (int i = 0; i < 4; ++i) {
+                    for (int d = 0; d < 4; ++d) {
+                        const Point delta = (d < 2 ? step : -step) * (d % 2 == 0 ? acrossX : acrossY);
+                        Point trial[4] = {q[0], q[1], q[2], q[3]};
+                        trial[i] = trial[i] + delta;
+                        Transform t;
+                        if (!RectangleToQuad(trial, columns, rows, t)) continue;
+                        const double score = FitScore(view, t, fixed, columns, rows, reach);
+                        if (score > bestScore) {
+                            bestScore = score;
+                            best = t;
+                            q[i] = trial[i];
+                            moved = true;
+                        }
                     }
                 }
+                if (!moved) break;
             }
-            if (!moved) break;
         }
     }
     return best;
+}
+
+// A boundary between two fixed modules (or a fixed module and the quiet
+// zone) of different shades: at module coordinate (x, y), crossed along x
+// when acrossX, else along y; dark before it (in the direction of growing
+// coordinates) when darkFirst.
+struct EdgeMark {
+    double x, y;
+    bool acrossX;
+    bool darkFirst;
+    bool centre;  // between rows of the centre pattern, where no data module lies near
+};
+
+// A module point that must map onto the image line through pixel at with
+// normal: one linear equation on the projective map.
+struct LineConstraint {
+    Point module, pixel, normal;
+};
+
+// The projective map that fits the constraints best in least squares (both
+// sides normalised first, so that the equations are of one scale).
+bool FitHomography(const std::vector<LineConstraint>& constraints, Transform& t) {
+    if (constraints.size() < 8) return false;
+    Point mc, pc;
+    for (const LineConstraint& c : constraints) {
+        mc = mc + c.module;
+        pc = pc + c.pixel;
+    }
+    const double n = static_cast<double>(constraints.size());
+    mc = (1 / n) * mc;
+    pc = (1 / n) * pc;
+    double ms = 0, ps = 0;
+    for (const LineConstraint& c : constraints) {
+        ms += std::sqrt(Dot(c.module - mc, c.module - mc));
+        ps += std::sqrt(Dot(c.pixel - pc, c.pixel - pc));
+    }
+    if (ms <= 0 || ps <= 0) return false;
+    ms = n / ms;
+    ps = n / ps;
+    // With x' = (a X + b Y + c) / (g X + h Y + 1) and y' likewise with d, e,
+    // f: nx (x' - px) + ny (y' - py) = 0, times the denominator.
+    double ata[8][9] = {};
+    for (const LineConstraint& c : constraints) {
+        const Point m = ms * (c.module - mc), p = ps * (c.pixel - pc);
+        const double np = Dot(c.normal, p);
+        const double row[9] = {c.normal.x * m.x, c.normal.x * m.y, c.normal.x, c.normal.y * m.x, c.normal.y * m.y,
+                               c.normal.y, -np * m.x, -np * m.y, np};
+        for (int i = 0; i < 8; ++i)
+            for (int j = 0; j < 9; ++j) ata[i][j] += row[i] * row[j];
+    }
+    // Gaussian elimination with partial pivoting.
+    for (int col = 0; col < 8; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 8; ++r)
+            if (std::fabs(ata[r][col]) > std::fabs(ata[pivot][col])) pivot = r;
+        if (std::fabs(ata[pivot][col]) < 1e-12) return false;
+        for (int j = 0; j < 9; ++j) std::swap(ata[col][j], ata[pivot][j]);
+        for (int r = 0; r < 8; ++r) {
+            if (r == col) continue;
+            const double f = ata[r][col] / ata[col][col];
+            for (int j = col; j < 9; ++j) ata[r][j] -= f * ata[col][j];
+        }
+    }
+    double h[9];
+    for (int i = 0; i < 8; ++i) h[i] = ata[i][8] / ata[i][i];
+    h[8] = 1;
+    // Undo the normalisation: H = P^-1 * Hn * M, with M and P the scalings.
+    const double M[9] = {ms, 0, -ms * mc.x, 0, ms, -ms * mc.y, 0, 0, 1};
+    const double Pinv[9] = {1 / ps, 0, pc.x, 0, 1 / ps, pc.y, 0, 0, 1};
+    double tmp[9], out[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            tmp[3 * i + j] = 0;
+            for (int k = 0; k < 3; ++k) tmp[3 * i + j] += h[3 * i + k] * M[3 * k + j];
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            out[3 * i + j] = 0;
+            for (int k = 0; k < 3; ++k) out[3 * i + j] += Pinv[3 * i + k] * tmp[3 * k + j];
+        }
+    if (!std::isfinite(out[8]) || std::fabs(out[8]) < 1e-12) return false;
+    for (int i = 0; i < 9; ++i) {
+        t.h[i] = out[i] / out[8];
+        if (!std::isfinite(t.h[i])) return false;
+    }
+    return true;
+}
+
+// The transform fitted anew to where the image shows the fixed patterns'
+// edges: each edge is looked for within 0.7 modules of where the transform
+// puts it, and the map that fits those found best replaces the transform.
+// Like the refinement, it reaches out from the centre pattern in stages, so
+// that perspective the bars leave open is followed out to the corners.
+Transform FitToMarks(const View& view, const Transform& start, const std::vector<EdgeMark>& marks, int32_t rows) {
+    Transform t = start;
+    std::vector<LineConstraint> pairs;
+    const double middle = 0.5 * rows;
+    // Each edge found fixes the map only across itself: it is a line
+    // constraint, the edge's image through the pixel found. First the centre pattern alone, its edges across the bars looked for
+    // up to 2.5 modules away: the map of the bars' ends alone takes the
+    // modules between them as evenly spaced, which in perspective they are
+    // not, and no data module there can be taken for a fixed one. Then eight
+    // rows each way, half as many again at each stage, then all.
+    bool last = false;
+    for (double reach = 0; !last; reach = reach == 0 ? 8 : reach * 1.5) {
+        if (reach >= middle + 1) {
+            reach = middle + 1;
+            last = true;
+        }
+        pairs.clear();
+        for (const EdgeMark& e : marks) {
+            if (reach == 0 ? !e.centre : std::fabs(e.y - middle) > reach) continue;
+            const int32_t steps = reach == 0 && e.acrossX ? 25 : 7;
+            double previous = 0;
+            double bestAt = 0;
+            bool found = false;
+            for (int32_t i = -steps; i <= steps; ++i) {
+                const double u = 0.1 * i;
+                const Point p = e.acrossX ? t.Map(e.x + u, e.y) : t.Map(e.x, e.y + u);
+                const double d = view.Darkness(p);
+                if (i > -steps && ((previous > 0 && d <= 0 && e.darkFirst) || (previous <= 0 && d > 0 && !e.darkFirst))) {
+                    const double at = u - 0.1 * (std::fabs(d) / (std::fabs(d) + std::fabs(previous) + 1e-9));
+                    if (!found || std::fabs(at) < std::fabs(bestAt)) bestAt = at;
+                    found = true;
+                }
+                previous = d;
+            }
+            if (!found) continue;
+            const Point pixel = e.acrossX ? t.Map(e.x + bestAt, e.y) : t.Map(e.x, e.y + bestAt);
+            // The edge runs along the other module axis.
+            const Point along = e.acrossX ? t.Map(e.x + bestAt, e.y + 0.5) - t.Map(e.x + bestAt, e.y - 0.5)
+                                          : t.Map(e.x + 0.5, e.y + bestAt) - t.Map(e.x - 0.5, e.y + bestAt);
+            const double length = std::sqrt(Dot(along, along));
+            if (!(length > 0)) continue;
+            pairs.push_back({{e.x, e.y}, pixel, {-along.y / length, along.x / length}});
+        }
+        Transform fitted;
+        if (!FitHomography(pairs, fitted)) break;
+        t = fitted;
+    }
+    return t;
 }
 
 struct Hypothesis {
@@ -699,6 +855,22 @@ public:
             for (int32_t r = 0; r < pattern.rows; ++r)
                 for (int32_t c = 0; c < pattern.columns; ++c)
                     if (mask.IsDark(c, r)) fixed_[v].push_back({c, r, pattern.IsDark(c, r)});
+            // Fixed modules with the quiet zone's ring around them: 0 light,
+            // 1 dark, -1 not fixed.
+            auto shade = [&](int32_t c, int32_t r) {
+                if (c < 0 || r < 0 || c >= pattern.columns || r >= pattern.rows) return 0;
+                return mask.IsDark(c, r) ? (pattern.IsDark(c, r) ? 1 : 0) : -1;
+            };
+            for (int32_t r = -1; r <= pattern.rows; ++r)
+                for (int32_t c = -1; c <= pattern.columns; ++c) {
+                    const int32_t here = shade(c, r), right = shade(c + 1, r), below = shade(c, r + 1);
+                    const VersionInfo& info = VersionTable[v];
+                    const bool centre = r >= info.halfRows && r < info.rows - info.halfRows;
+                    if (here >= 0 && right >= 0 && here != right && r >= 0 && r < pattern.rows)
+                        marks_[v].push_back({c + 1.0, r + 0.5, true, here == 1, centre});
+                    if (here >= 0 && below >= 0 && here != below && c >= 0 && c < pattern.columns)
+                        marks_[v].push_back({c + 0.5, r + 1.0, false, here == 1, centre});
+                }
         }
     }
 
@@ -712,6 +884,7 @@ private:
 
     View view_;
     std::vector<FixedModule> fixed_[kLastVersion + 1];
+    std::vector<EdgeMark> marks_[kLastVersion + 1];
 };
 
 void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
@@ -736,7 +909,7 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
         // The full bars are the symbol's width; the pitch along the bars
         // may differ from the pitch across by a few percent in perspective.
         const double along = longest / info.columns;
-        if (along < 0.7 * m || along > 1.4 * m) continue;
+        if (along < 0.84 * m || along > 1.2 * m) continue;
         for (int32_t shift = 0; shift + n <= darkBars; ++shift) {
             for (int flip = 0; flip < 2; ++flip) {
                 for (int mirror = 0; mirror < 2; ++mirror) {
@@ -790,17 +963,18 @@ bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array
         const std::vector<FixedModule>& fixed = fixed_[h.version];
         // The cheap transforms first; the refinement, which reads the fixed
         // modules many times over, only when they fail.
-        for (int k = 0; k < 3; ++k) {
+        Transform edges;
+        for (int k = 0; k < 4; ++k) {
             Transform t = h.transform;
-            if (k >= 1) {
-                const Transform edges = FitToEdges(view_, h.transform, info.columns, info.rows);
-                if (k == 1) {
-                    t = edges;
-                } else {
-                    const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
-                                          FitScore(view_, h.transform, fixed, info.columns, info.rows);
-                    t = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
-                }
+            if (k == 1) {
+                t = FitToMarks(view_, h.transform, marks_[h.version], info.rows);
+            } else if (k == 2) {
+                edges = FitToEdges(view_, h.transform, info.columns, info.rows);
+                t = edges;
+            } else if (k == 3) {
+                const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
+                                      FitScore(view_, h.transform, fixed, info.columns, info.rows);
+                t = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
             }
             ModuleMatrix matrix;
             std::vector<double> sureness;
