@@ -595,21 +595,33 @@ void GaussianNoise(Image& image, double sigma, Random& random) {
 }
 
 Image Rescale(const Image& image, double factor) {
+    if (!(factor > 0)) return {};
     const int32_t w = std::max(1, static_cast<int32_t>(std::lround(image.width * factor)));
     const int32_t h = std::max(1, static_cast<int32_t>(std::lround(image.height * factor)));
     Image out(w, h, 0);
     if (image.width <= 0 || image.height <= 0) return out;
+    // In whole sixty-five-thousandths of a pixel, so that every platform
+    // rounds alike (the 32-bit x86 build keeps doubles in wider registers).
+    constexpr int64_t kOne = 65536;
+    const int64_t step = std::llround(kOne / factor);
+    // The source position of output pixel i's centre, held within the image.
+    auto source = [&](int32_t i, int32_t size, int32_t& low, int32_t& high, int64_t& weight) {
+        const int64_t at = std::clamp<int64_t>((2 * int64_t{i} + 1) * step / 2 - kOne / 2, 0, (size - 1) * kOne);
+        low = static_cast<int32_t>(at / kOne);
+        high = std::min(low + 1, size - 1);
+        weight = at % kOne;
+    };
     for (int32_t y = 0; y < h; ++y) {
-        const double sy = std::clamp((y + 0.5) / factor - 0.5, 0.0, image.height - 1.0);
-        const int32_t y0 = std::min(static_cast<int32_t>(sy), image.height - 1), y1 = std::min(y0 + 1, image.height - 1);
-        const double ty = sy - y0;
+        int32_t y0, y1;
+        int64_t ty;
+        source(y, image.height, y0, y1, ty);
         for (int32_t x = 0; x < w; ++x) {
-            const double sx = std::clamp((x + 0.5) / factor - 0.5, 0.0, image.width - 1.0);
-            const int32_t x0 = std::min(static_cast<int32_t>(sx), image.width - 1), x1 = std::min(x0 + 1, image.width - 1);
-            const double tx = sx - x0;
-            const double upper = image.At(x0, y0) + (image.At(x1, y0) - image.At(x0, y0)) * tx;
-            const double lower = image.At(x0, y1) + (image.At(x1, y1) - image.At(x0, y1)) * tx;
-            out.At(x, y) = Clamp(upper + (lower - upper) * ty);
+            int32_t x0, x1;
+            int64_t tx;
+            source(x, image.width, x0, x1, tx);
+            const int64_t upper = image.At(x0, y0) * (kOne - tx) + image.At(x1, y0) * tx;
+            const int64_t lower = image.At(x0, y1) * (kOne - tx) + image.At(x1, y1) * tx;
+            out.At(x, y) = static_cast<uint8_t>((upper * (kOne - ty) + lower * ty + kOne * kOne / 2) / (kOne * kOne));
         }
     }
     return out;
@@ -741,6 +753,7 @@ struct Recipe {
     double scale = 1;                    // drawn at pitch / scale, rescaled by scale
     uint8_t dark = 30, light = 220;
     bool scene = false;                  // a photo-like background
+    double sceneMargin = 0.25;           // of it around the symbols, in parts of their size
     bool label = false;
     int32_t symbols = 1;
     double lightFar = 1;                 // uneven light: the far side's factor
@@ -767,7 +780,7 @@ Recipe RecipeOf(Kind kind) {
         case Kind::kLabel: r.label = true; break;
         case Kind::kTwoSymbols: r.symbols = 2, r.angleLow = -8, r.angleHigh = 8; break;
         case Kind::kPhone:
-            r.angleHigh = 360, r.perspective = 0.05, r.scene = true, r.label = true;
+            r.angleHigh = 360, r.perspective = 0.05, r.scene = true, r.sceneMargin = 0.15, r.label = true;
             r.dark = 40, r.light = 200, r.lightFar = 0.5, r.blur = 0.8, r.noise = 6, r.jpeg = 70;
             break;
     }
@@ -844,7 +857,7 @@ bool BuildCase(Kind kind, int32_t version, double pitch, uint32_t seed, const st
         }
     }
     const double extent = std::max(right - left, bottom - top);
-    const double margin = recipe.scene ? extent * 0.25 + 8 : std::max(6.0, 3 * drawPitch) + random.Uniform(0, drawPitch);
+    const double margin = recipe.scene ? extent * recipe.sceneMargin + 8 : std::max(6.0, 3 * drawPitch) + random.Uniform(0, drawPitch);
     const double dx = margin - left, dy = margin - top;
     for (Homography& h : maps) h = Translated(h, dx, dy);
     const double canvasW = right - left + 2 * margin, canvasH = bottom - top + 2 * margin;
@@ -902,9 +915,12 @@ std::vector<Case> BuildCases(Kind kind, const CorpusSpec& spec, const SymbolSour
     const int32_t kindIndex = static_cast<int32_t>(kind);
     const int32_t count = std::max(spec.messages, 1);
     const double kFill[3] = {1.0, 0.8, 0.5};  // by style
-    std::map<std::pair<int32_t, int32_t>, Bytes> made;  // by version and message number
+    std::map<std::pair<int32_t, int32_t>, Bytes> messagesMade;  // by version and message number
+    const int32_t every = std::max(spec.every, 1);
+    int32_t made = 0;
     for (int32_t repeat = 0; repeat < std::max(spec.repeats, 1); ++repeat) {
         for (size_t i = 0; i < shapes.size(); ++i) {
+            if (made++ % every != 0) continue;
             const int32_t version = shapes[i].first;
             const double pitch = shapes[i].second;
             const uint32_t seed = Mix(Mix(Mix(spec.seed, static_cast<uint32_t>(kindIndex)), static_cast<uint32_t>(i)),
@@ -913,7 +929,7 @@ std::vector<Case> BuildCases(Kind kind, const CorpusSpec& spec, const SymbolSour
             std::vector<Bytes> messages;
             for (int32_t s = 0; s < 2; ++s) {
                 const int32_t k = (static_cast<int32_t>(i) + repeat * 7 + kindIndex + s) % count;
-                Bytes& m = made[{version, k}];
+                Bytes& m = messagesMade[{version, k}];
                 if (m.empty()) m = MessageFor(version, k % 3, kFill[k % 3], Mix(spec.seed, static_cast<uint32_t>(version * 16 + k)));
                 messages.push_back(m);
             }

@@ -6,9 +6,11 @@
 // Every random choice comes from Random, a seeded std::mt19937 whose raw
 // outputs the standard fixes, turned into uniform and normal values here:
 // the standard library's distributions differ from one library to the next.
-// An image is then the same on every platform, up to the last bit of the
-// floating-point rounding of sin and cos (a grey level, rarely) and the
-// JPEG library's own arithmetic.
+// An image is then the same on every platform: the x86-64, 32-bit Windows
+// and aarch64 builds give the same pixels (JPEG, only native, aside). The
+// floating-point steps end in grey levels rounded far from where the last
+// bit of sin, cos or an x87 register would tip them; the rescaling, where
+// that is not so, is done in fixed point.
 //
 // Coordinates are pixel edges: pixel (x, y) covers x .. x + 1 and y .. y + 1,
 // its centre is (x + 0.5, y + 0.5). Module coordinates likewise: module
@@ -218,6 +220,9 @@ struct CorpusSpec {
     // Images per (version, pitch), each of its own seed and message.
     int32_t repeats = 1;
     uint32_t seed = 1;
+    // Only every every-th of those images is made (the rest as if made: the
+    // images kept are the same as in the whole corpus).
+    int32_t every = 1;
 };
 
 // The cases of one kind: every (version, pitch) of the spec, repeats times.

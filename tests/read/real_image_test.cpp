@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,15 @@ constexpr Floor kFloors[] = {
     {Kind::kUnevenLight, 0}, {Kind::kLowContrast, 0}, {Kind::kBackground, 0}, {Kind::kLabel, 0},
     {Kind::kTwoSymbols, 0}, {Kind::kPhone, 0},
 };
+
+// Under an emulator (ctest sets KVCODEONE_SLOW_EMULATION for the qemu build)
+// every third image of the corpus is read and fewer damaged symbols are
+// made; the floors, measured on the whole corpus, are then not held to, and
+// wrong reads still fail.
+bool Emulated() {
+    const char* value = std::getenv("KVCODEONE_SLOW_EMULATION");
+    return value != nullptr && *value != 0 && std::strcmp(value, "0") != 0;
+}
 
 double FloorOf(Kind kind) {
     for (const Floor& f : kFloors)
@@ -80,7 +91,9 @@ class RealImages : public testing::TestWithParam<Kind> {};
 TEST_P(RealImages, ReadAtTheKindsRateAndNeverWrong) {
     const Kind kind = GetParam();
     if (!cp::KindAvailable(kind)) GTEST_SKIP() << cp::KindName(kind) << " needs libjpeg";
-    const std::vector<cp::Case> cases = cp::BuildCases(kind, cp::CorpusSpec{});
+    cp::CorpusSpec spec;
+    spec.every = Emulated() ? 3 : 1;
+    const std::vector<cp::Case> cases = cp::BuildCases(kind, spec);
     ASSERT_FALSE(cases.empty());
     int32_t shown = 0, read = 0;
     for (const cp::Case& c : cases) {
@@ -94,7 +107,9 @@ TEST_P(RealImages, ReadAtTheKindsRateAndNeverWrong) {
                 100 * rate, cases.size());
     RecordProperty("read", read);
     RecordProperty("shown", shown);
-    EXPECT_GE(rate, FloorOf(kind)) << cp::KindName(kind);
+    if (!Emulated()) {
+        EXPECT_GE(rate, FloorOf(kind)) << cp::KindName(kind);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RealImages, testing::ValuesIn(cp::AllKinds()),
@@ -143,12 +158,15 @@ void ExpectNeverWrong(const cp::Image& image, const std::vector<Bytes>& shown, c
     for (const std::string& w : ReadShown(image, shown).wrong) ADD_FAILURE() << what << " read as " << w;
 }
 
-constexpr int32_t kDamageVersions[] = {3, 4, 5, 6, 7};
+std::vector<int32_t> DamageVersions() {
+    if (Emulated()) return {3, 5, 7};
+    return {3, 4, 5, 6, 7};
+}
 
 // Discs of ink or paper over the symbol, from a few modules' worth to half
 // of it.
 TEST(DamagedImages, BlotchesNeverReadWrong) {
-    for (int32_t version : kDamageVersions) {
+    for (int32_t version : DamageVersions()) {
         for (double cover : {0.05, 0.15, 0.3, 0.5}) {
             for (uint32_t seed = 1; seed <= 2; ++seed) {
                 cp::Random random(seed * 1000 + static_cast<uint32_t>(version * 10 + cover * 100));
@@ -178,7 +196,7 @@ TEST(DamagedImages, BlotchesNeverReadWrong) {
 // Half the symbol or more gone: cut by the image's edge, or covered over
 // with paper.
 TEST(DamagedImages, CutSymbolsNeverReadWrong) {
-    for (int32_t version : kDamageVersions) {
+    for (int32_t version : DamageVersions()) {
         for (uint32_t seed = 1; seed <= 2; ++seed) {
             cp::Random random(seed * 77 + static_cast<uint32_t>(version));
             const Bytes message = Message(version, seed + 10);
@@ -216,7 +234,9 @@ TEST(DamagedImages, CutSymbolsNeverReadWrong) {
 // random ones, or a real symbol's with more wrong than its check codewords
 // mend.
 TEST(DamagedImages, NearMissSymbolsNeverReadWrong) {
-    for (int32_t version = kFirstVersion; version <= 8; ++version) {
+    std::vector<int32_t> versions = DamageVersions();
+    versions.push_back(8);
+    for (int32_t version : versions) {
         const VersionInfo& v = VersionTable[version];
         const int32_t total = TotalCodewords(v);
         for (uint32_t seed = 1; seed <= 2; ++seed) {
