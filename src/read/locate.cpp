@@ -891,36 +891,56 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
     const double m = stack.pitch;
     double longest = 0;
     for (const Bar& b : stack.bars) longest = std::max(longest, b.hi - b.lo);
-    // The centre pattern's bars are the long ones among those traced.
+    // The centre pattern's bars are the long ones among those traced, two
+    // modules apart one after another: the run of them that holds the
+    // longest (a long dark row of data beyond a gap is no bar).
     std::vector<const Bar*> bars;
-    for (const Bar& b : stack.bars)
-        if (b.hi - b.lo >= 0.75 * longest) bars.push_back(&b);
-    if (bars.empty()) return;
-    // They must be consecutive, two modules apart.
-    const int32_t n = static_cast<int32_t>(bars.size());
-    for (int32_t k = 1; k < n; ++k) {
-        const double gap = bars[k]->offset - bars[k - 1]->offset;
-        if (gap < 1.4 * m || gap > 2.6 * m + 1) return;
+    bool holdsLongest = false;
+    std::vector<const Bar*> run;
+    auto close = [&]() {
+        if (holdsLongest && run.size() > bars.size()) bars = run;
+        run.clear();
+        holdsLongest = false;
+    };
+    for (const Bar& b : stack.bars) {
+        if (b.hi - b.lo < 0.75 * longest) {
+            close();
+            continue;
+        }
+        if (!run.empty()) {
+            const double gap = b.offset - run.back()->offset;
+            if (gap < 1.6 * m - 0.5 || gap > 2.4 * m + 0.5) close();
+        }
+        run.push_back(&b);
+        holdsLongest = holdsLongest || b.hi - b.lo == longest;
     }
+    close();
+    if (bars.empty()) return;
+    const int32_t n = static_cast<int32_t>(bars.size());
     for (int32_t v = kFirstVersion; v <= kLastVersion; ++v) {
         const VersionInfo& info = VersionTable[v];
         const int32_t darkBars = info.fullBars + info.boxBars + 2;
-        if (darkBars < n) continue;
         // The full bars are the symbol's width; the pitch along the bars
         // may differ from the pitch across by a few percent in perspective.
         const double along = longest / info.columns;
         if (along < 0.84 * m || along > 1.2 * m) continue;
-        for (int32_t shift = 0; shift + n <= darkBars; ++shift) {
+        // More bars than the version has: a dark row of data joined the run
+        // at one end or the other, so each window of the version's count is
+        // tried; fewer: the run is placed at each row it may start at.
+        const int32_t used = std::min(n, darkBars);
+        const int32_t shifts = darkBars - used + 1;
+        for (int32_t option = 0; option < (n - used + 1) * shifts; ++option) {
+            const int32_t window = option / shifts, shift = option % shifts;
             for (int flip = 0; flip < 2; ++flip) {
                 for (int mirror = 0; mirror < 2; ++mirror) {
                     std::vector<std::pair<Point, Point>> pairs;
-                    for (int32_t k = 0; k < n; ++k) {
+                    for (int32_t k = 0; k < used; ++k) {
                         // The k-th bar down the stack is this dark bar of the centre pattern.
                         const int32_t j = flip ? darkBars - 1 - (shift + k) : shift + k;
                         const double row = info.halfRows + 1 + 2 * j + 0.5;
                         const bool full = j < info.fullBars;
                         const double x0 = full ? 0 : 1, x1 = full ? info.columns : info.columns - 1;
-                        const Bar& b = *bars[k];
+                        const Bar& b = *bars[window + k];
                         const Point lo = stack.middle + b.lo * stack.along + (b.offset + b.slope * b.lo) * stack.across;
                         const Point hi = stack.middle + b.hi * stack.along + (b.offset + b.slope * b.hi) * stack.across;
                         // Along the bars X runs one way or the other; which way
@@ -930,11 +950,7 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
                         pairs.push_back({{reverse ? x0 : x1, row}, hi});
                     }
                     Hypothesis h{v, {}, 0};
-                    if (n >= 2) {
-                        if (!FitAffine(pairs, h.transform)) continue;
-                    } else {
-                        continue;
-                    }
+                    if (used < 2 || !FitAffine(pairs, h.transform)) continue;
                     h.score = FixedScore(view_, h.transform, fixed_[v]);
                     if (h.score > 0.6) out.push_back(h);
                 }
