@@ -89,9 +89,9 @@ struct Modules {
 Modules CodeOneModules(const Bytes& message, int32_t version);
 
 // A message for a version: style 0 digits, 1 upper-case words, 2 mixed
-// printable text; the longest prefix of the style's text from seed that
-// fits the version with fill (0 to 1) of its data capacity, at least one
-// character. Plain ASCII, so that any symbology's writer takes it as it is.
+// printable text, made from seed; fill (0 to 1) of the longest prefix of
+// that text the version holds, at least one character. Plain ASCII, so
+// that any symbology's writer takes it as it is.
 Bytes MessageFor(int32_t version, int32_t style, double fill, uint32_t seed);
 
 // ---- geometry and rendering ----
