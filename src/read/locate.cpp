@@ -26,7 +26,8 @@ namespace {
 constexpr int32_t kMinRuns = 5;          // dark, light, dark, light, dark at the least (version A)
 constexpr size_t kMaxChains = 400;       // chains tried per image, longest first
 constexpr int32_t kHypothesesTried = 4;  // orientations and versions decoded per chain
-constexpr double kHypothesisSpread = 0.1;  // tried while within this share of the best one's fit
+constexpr double kHypothesisSpread = 0.1;
+constexpr double kFixedToDecode = 0.75;  // share of the fixed modules a transform must find to be decoded  // tried while within this share of the best one's fit
 constexpr int32_t kTriesPerPlace = 2;    // chains tried where earlier ones failed
 // Grey values read per image pixel, beyond a fixed allowance, before the
 // search gives up: an image of many symbol-like marks costs a few times a
@@ -83,30 +84,31 @@ struct Hit {
 // The maximal windows of at least kMinRuns runs of about one width, dark at
 // both ends, in one line of the thresholded image.
 template <typename DarkAt>
-void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>& runs, std::vector<Hit>& hits) {
-    runs.clear();
-    int32_t start = 0;
-    bool first = darkAt(0);
+void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
+    // starts[k] is where run k begins; the runs alternate from the first
+    // pixel's shade, and one more start closes the last.
+    starts.clear();
+    starts.push_back(0);
+    const bool first = darkAt(0);
     bool colour = first;
-    for (int32_t i = 1; i <= length; ++i) {
-        const bool here = i < length ? darkAt(i) : !colour;
+    for (int32_t i = 1; i < length; ++i) {
+        const bool here = darkAt(i);
         if (here != colour) {
-            runs.push_back(i - start);
-            start = i;
+            starts.push_back(i);
             colour = here;
         }
     }
-    // runs[k] is dark when k is even and the line begins dark, or odd otherwise.
-    const size_t firstDark = first ? 0 : 1;
-    std::vector<int32_t> begin(runs.size() + 1, 0);
-    for (size_t k = 0; k < runs.size(); ++k) begin[k + 1] = begin[k] + runs[k];
-    size_t i = firstDark;
-    while (i + kMinRuns <= runs.size()) {
-        int32_t lo = runs[i], hi = runs[i];
+    starts.push_back(length);
+    const size_t runs = starts.size() - 1;
+    auto run = [&](size_t k) { return starts[k + 1] - starts[k]; };
+    size_t i = first ? 0 : 1;
+    while (i + kMinRuns <= runs) {
+        int32_t lo = run(i), hi = lo;
         size_t j = i + 1;
         size_t lastDark = i;
-        while (j < runs.size()) {
-            const int32_t nlo = std::min(lo, runs[j]), nhi = std::max(hi, runs[j]);
+        while (j < runs) {
+            const int32_t r = run(j);
+            const int32_t nlo = std::min(lo, r), nhi = std::max(hi, r);
             if (nhi > 1.6 * nlo + 1.5) break;
             lo = nlo;
             hi = nhi;
@@ -115,7 +117,7 @@ void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>&
         }
         const size_t count = lastDark - i + 1;
         if (count >= static_cast<size_t>(kMinRuns)) {
-            const double b = begin[i], e = begin[lastDark + 1];
+            const double b = starts[i], e = starts[lastDark + 1];
             hits.push_back({line, (b + e) / 2, (e - b) / static_cast<double>(count), {}});
             i = lastDark + 2;
         } else {
@@ -132,7 +134,7 @@ struct Chain {
 // Hits of neighbouring lines with nearby centres and alike widths, chained.
 // The chains still open are kept in the order of their last centres, so
 // that each hit looks only at those within reach.
-void ChainHits(const std::vector<Hit>& hits, Point step, std::vector<Chain>& chains) {
+void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::vector<Chain>& chains) {
     std::vector<Chain> open;
     auto reach = [](const Hit& last) { return std::max(2.0 * last.width, 3.0); };
     size_t k = 0;
@@ -145,7 +147,7 @@ void ChainHits(const std::vector<Hit>& hits, Point step, std::vector<Chain>& cha
         size_t kept = 0;
         for (size_t c = 0; c < open.size(); ++c) {
             const Hit& last = open[c].hits.back();
-            if (line - last.line > std::max(4.0, 3 * last.width)) {
+            if (line - last.line > std::max(4.0 + lineStep, 3 * last.width)) {
                 chains.push_back(std::move(open[c]));
             } else {
                 widest = std::max(widest, reach(last));
@@ -972,26 +974,42 @@ bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array
         const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
         tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
     }
+    // The transforms in the order of their cost: the fit to the fixed
+    // patterns' edges and the bars' own map for every likely orientation
+    // first; the fit to the outer edges and the refinement, which reads the
+    // fixed modules many times over, for the two likeliest only.
+    enum Method { kMarks, kBars, kOuterEdges, kRefined };
     int32_t count = 0;
-    for (const Hypothesis& h : hypotheses) {
-        if (count++ >= kHypothesesTried || h.score < hypotheses.front().score - kHypothesisSpread) break;
+    while (count < static_cast<int32_t>(hypotheses.size()) && count < kHypothesesTried &&
+           hypotheses[static_cast<size_t>(count)].score >= hypotheses.front().score - kHypothesisSpread)
+        ++count;
+    std::vector<std::pair<int32_t, Method>> attempts;
+    for (const Method method : {kMarks, kBars})
+        for (int32_t i = 0; i < count; ++i) attempts.push_back({i, method});
+    for (int32_t i = 0; i < std::min(count, 2); ++i) {
+        attempts.push_back({i, kOuterEdges});
+        attempts.push_back({i, kRefined});
+    }
+    for (const auto& [index, method] : attempts) {
+        const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
         const VersionInfo& info = VersionTable[h.version];
         const std::vector<FixedModule>& fixed = fixed_[h.version];
-        // The cheap transforms first; the refinement, which reads the fixed
-        // modules many times over, only when they fail.
-        Transform edges;
-        for (int k = 0; k < 4; ++k) {
+        {
             Transform t = h.transform;
-            if (k == 1) {
+            if (method == kMarks) {
                 t = FitToMarks(view_, h.transform, marks_[h.version], info.rows);
-            } else if (k == 2) {
-                edges = FitToEdges(view_, h.transform, info.columns, info.rows);
+            } else if (method != kBars) {
+                const Transform edges = FitToEdges(view_, h.transform, info.columns, info.rows);
                 t = edges;
-            } else if (k == 3) {
-                const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
-                                      FitScore(view_, h.transform, fixed, info.columns, info.rows);
-                t = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
+                if (method == kRefined) {
+                    const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
+                                          FitScore(view_, h.transform, fixed, info.columns, info.rows);
+                    t = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
+                }
             }
+            // A map that misses many fixed modules reads no message; decoding
+            // it (erasures and all) would only cost.
+            if (FixedScore(view_, t, fixed) < kFixedToDecode) continue;
             ModuleMatrix matrix;
             std::vector<double> sureness;
             SampleMatrix(view_, t, h.version, matrix, sureness);
@@ -1077,9 +1095,12 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
             int64_t lines;
         };
         const Family families[4] = {{{1, 0}, h}, {{0, 1}, w}, {{1, 1}, w + h - 1}, {{1, -1}, w + h - 1}};
+        // Every line in small images; in large ones every second to fourth,
+        // which still crosses the smallest symbol's bars a dozen times.
+        const int64_t lineStep = std::min<int64_t>(4, std::max<int64_t>(1, std::min(w, h) / 500));
         for (const Family& f : families) {
             hits.clear();
-            for (int64_t k = 0; k < f.lines; ++k) {
+            for (int64_t k = lineStep / 2; k < f.lines; k += lineStep) {
                 // The line's first pixel, its length, and where sample 0 has its
                 // leading edge.
                 int64_t x0 = 0, y0 = 0, length = 0;
@@ -1108,7 +1129,7 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
                          hits);
                 for (size_t i = before; i < hits.size(); ++i) hits[i].at = origin + hits[i].centre * f.step;
             }
-            ChainHits(hits, f.step, chains);
+            ChainHits(hits, f.step, lineStep, chains);
         }
     }
     // Long chains first: a symbol's bars make the longest.

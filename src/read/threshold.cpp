@@ -81,7 +81,12 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
         const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
         uint8_t* out = t.dark.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
         const uint8_t* levels = t.level.data() + static_cast<size_t>(y / t.blockSize) * static_cast<size_t>(t.blocksAcross);
-        for (int32_t x = 0; x < image.width; ++x) out[x] = row[x] <= levels[x / t.blockSize] ? 1 : 0;
+        // A block's width of pixels at a time against its one level.
+        for (int32_t x0 = 0, b = 0; x0 < image.width; x0 += t.blockSize, ++b) {
+            const int32_t x1 = std::min(image.width, x0 + t.blockSize);
+            const uint8_t level = levels[b];
+            for (int32_t x = x0; x < x1; ++x) out[x] = row[x] <= level ? 1 : 0;
+        }
     }
 }
 
