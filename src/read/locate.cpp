@@ -496,11 +496,17 @@ struct FixedModule {
 };
 
 // The share of the version's fixed modules the transform finds as painted.
+// Read at the modules' centres, and at most about 500 of them spread over
+// the list: enough to rank transforms.
 double FixedScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed) {
-    int32_t agree = 0;
-    for (const FixedModule& f : fixed)
-        if ((ModuleDarkness(view, t, f.column, f.row) > 0) == f.dark) ++agree;
-    return fixed.empty() ? 0 : double(agree) / static_cast<double>(fixed.size());
+    const size_t stride = fixed.size() / 500 + 1;
+    int32_t agree = 0, seen = 0;
+    for (size_t i = 0; i < fixed.size(); i += stride) {
+        const FixedModule& f = fixed[i];
+        if ((view.Darkness(t.Map(f.column + 0.5, f.row + 0.5)) > 0) == f.dark) ++agree;
+        ++seen;
+    }
+    return seen == 0 ? 0 : double(agree) / seen;
 }
 
 // Moves the edge of the symbol at module coordinate 0 or limit of one axis
@@ -850,31 +856,7 @@ bool InsideQuad(const double corners[8], Point p) {
 
 class Finder {
 public:
-    Finder(const GreyImage& image, const Threshold& threshold) : view_{image, threshold} {
-        for (int32_t v = kFirstVersion; v <= kLastVersion; ++v) {
-            ModuleMatrix pattern, mask;
-            FixedPatterns(v, pattern, mask);
-            for (int32_t r = 0; r < pattern.rows; ++r)
-                for (int32_t c = 0; c < pattern.columns; ++c)
-                    if (mask.IsDark(c, r)) fixed_[v].push_back({c, r, pattern.IsDark(c, r)});
-            // Fixed modules with the quiet zone's ring around them: 0 light,
-            // 1 dark, -1 not fixed.
-            auto shade = [&](int32_t c, int32_t r) {
-                if (c < 0 || r < 0 || c >= pattern.columns || r >= pattern.rows) return 0;
-                return mask.IsDark(c, r) ? (pattern.IsDark(c, r) ? 1 : 0) : -1;
-            };
-            for (int32_t r = -1; r <= pattern.rows; ++r)
-                for (int32_t c = -1; c <= pattern.columns; ++c) {
-                    const int32_t here = shade(c, r), right = shade(c + 1, r), below = shade(c, r + 1);
-                    const VersionInfo& info = VersionTable[v];
-                    const bool centre = r >= info.halfRows && r < info.rows - info.halfRows;
-                    if (here >= 0 && right >= 0 && here != right && r >= 0 && r < pattern.rows)
-                        marks_[v].push_back({c + 1.0, r + 0.5, true, here == 1, centre});
-                    if (here >= 0 && below >= 0 && here != below && c >= 0 && c < pattern.columns)
-                        marks_[v].push_back({c + 0.5, r + 1.0, false, here == 1, centre});
-                }
-        }
-    }
+    Finder(const GreyImage& image, const Threshold& threshold) : view_{image, threshold} {}
 
     // Reads the symbol a chain points at, if it is one. A chain that fails
     // leaves the place it was tried at in tried.
@@ -883,11 +865,50 @@ public:
 
 private:
     void Hypotheses(const Stack& stack, std::vector<Hypothesis>& out);
+    // A version's fixed modules and the edges between them, made the first
+    // time the version is tried.
+    void Prepare(int32_t version);
+    const std::vector<FixedModule>& Fixed(int32_t version) {
+        Prepare(version);
+        return fixed_[version];
+    }
+    const std::vector<EdgeMark>& Marks(int32_t version) {
+        Prepare(version);
+        return marks_[version];
+    }
 
     View view_;
+    bool prepared_[kLastVersion + 1] = {};
     std::vector<FixedModule> fixed_[kLastVersion + 1];
     std::vector<EdgeMark> marks_[kLastVersion + 1];
 };
+
+void Finder::Prepare(int32_t v) {
+    if (prepared_[v]) return;
+    prepared_[v] = true;
+    ModuleMatrix pattern, mask;
+    FixedPatterns(v, pattern, mask);
+    for (int32_t r = 0; r < pattern.rows; ++r)
+        for (int32_t c = 0; c < pattern.columns; ++c)
+            if (mask.IsDark(c, r)) fixed_[v].push_back({c, r, pattern.IsDark(c, r)});
+    // Fixed modules with the quiet zone's ring around them: 0 light, 1 dark,
+    // -1 not fixed.
+    auto shade = [&](int32_t c, int32_t r) {
+        if (c < 0 || r < 0 || c >= pattern.columns || r >= pattern.rows) return 0;
+        return mask.IsDark(c, r) ? (pattern.IsDark(c, r) ? 1 : 0) : -1;
+    };
+    const VersionInfo& info = VersionTable[v];
+    for (int32_t r = -1; r <= pattern.rows; ++r)
+        for (int32_t c = -1; c <= pattern.columns; ++c) {
+            const int32_t here = shade(c, r), right = shade(c + 1, r), below = shade(c, r + 1);
+            const bool centre = r >= info.halfRows && r < info.rows - info.halfRows;
+            if (here >= 0 && right >= 0 && here != right && r >= 0 && r < pattern.rows)
+                marks_[v].push_back({c + 1.0, r + 0.5, true, here == 1, centre});
+            // The bars' long edges: a third of their modules fix them as well.
+            if (here >= 0 && below >= 0 && here != below && c >= 0 && c < pattern.columns && c % 3 == 1)
+                marks_[v].push_back({c + 0.5, r + 1.0, false, here == 1, centre});
+        }
+}
 
 void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
     const double m = stack.pitch;
@@ -953,7 +974,7 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
                     }
                     Hypothesis h{v, {}, 0};
                     if (used < 2 || !FitAffine(pairs, h.transform)) continue;
-                    h.score = FixedScore(view_, h.transform, fixed_[v]);
+                    h.score = FixedScore(view_, h.transform, Fixed(v));
                     if (h.score > 0.6) out.push_back(h);
                 }
             }
@@ -993,11 +1014,11 @@ bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array
     for (const auto& [index, method] : attempts) {
         const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
         const VersionInfo& info = VersionTable[h.version];
-        const std::vector<FixedModule>& fixed = fixed_[h.version];
+        const std::vector<FixedModule>& fixed = Fixed(h.version);
         {
             Transform t = h.transform;
             if (method == kMarks) {
-                t = FitToMarks(view_, h.transform, marks_[h.version], info.rows);
+                t = FitToMarks(view_, h.transform, Marks(h.version), info.rows);
             } else if (method != kBars) {
                 const Transform edges = FitToEdges(view_, h.transform, info.columns, info.rows);
                 t = edges;
