@@ -287,7 +287,8 @@ bool TraceStack(const View& view, double guess, Stack& stack) {
             double offset = bar.offset;
             double lastDark = 0;
             int misses = 0;
-            for (double s = 0; misses < 2; s += direction * m) {
+            // No bar is longer than the widest version, 134 modules.
+            for (double s = 0; misses < 2 && std::fabs(s) < 140 * m; s += direction * m) {
                 const Point base = stack.middle + s * stack.along;
                 if (!view.Inside(base + offset * stack.across)) break;
                 // Across the bar, a module each side of where it should be.
@@ -1116,9 +1117,10 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
             int64_t lines;
         };
         const Family families[4] = {{{1, 0}, h}, {{0, 1}, w}, {{1, 1}, w + h - 1}, {{1, -1}, w + h - 1}};
-        // Every line in small images; in large ones every second to fourth,
-        // which still crosses the smallest symbol's bars a dozen times.
-        const int64_t lineStep = std::min<int64_t>(4, std::max<int64_t>(1, std::min(w, h) / 500));
+        // Every line in small images; in larger ones every second or third,
+        // which still crosses the bars of the smallest symbol at two pixels
+        // a module (36 pixels wide) a dozen times.
+        const int64_t lineStep = std::min<int64_t>(3, std::max<int64_t>(1, std::min(w, h) / 240));
         for (const Family& f : families) {
             hits.clear();
             for (int64_t k = lineStep / 2; k < f.lines; k += lineStep) {
