@@ -49,17 +49,27 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
     }
 
     t.level.assign(blocks, 0);
+    // The darkest and lightest of the blocks within reach of (bx, by).
+    auto spread = [&](int32_t bx, int32_t by, int32_t reach, int32_t& lo, int32_t& hi) {
+        const int32_t top = std::max(0, by - reach), bottom = std::min(t.blocksDown - 1, by + reach);
+        const int32_t left = std::max(0, bx - reach), right = std::min(t.blocksAcross - 1, bx + reach);
+        lo = 255;
+        hi = 0;
+        for (int32_t y = top; y <= bottom; ++y)
+            for (int32_t x = left; x <= right; ++x) {
+                const size_t k = static_cast<size_t>(y) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(x);
+                lo = std::min<int32_t>(lo, low[k]);
+                hi = std::max<int32_t>(hi, high[k]);
+            }
+    };
     for (int32_t by = 0; by < t.blocksDown; ++by) {
-        const int32_t top = std::max(0, by - 2), bottom = std::min(t.blocksDown - 1, by + 2);
         for (int32_t bx = 0; bx < t.blocksAcross; ++bx) {
-            const int32_t left = std::max(0, bx - 2), right = std::min(t.blocksAcross - 1, bx + 2);
-            int32_t lo = 255, hi = 0;
-            for (int32_t y = top; y <= bottom; ++y)
-                for (int32_t x = left; x <= right; ++x) {
-                    const size_t k = static_cast<size_t>(y) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(x);
-                    lo = std::min<int32_t>(lo, low[k]);
-                    hi = std::max<int32_t>(hi, high[k]);
-                }
+            // The 3 x 3 blocks around first: light falling off across a wider
+            // area would put its level above the light modules on the dim
+            // side. The 5 x 5 where those are of one shade.
+            int32_t lo = 0, hi = 0;
+            spread(bx, by, 1, lo, hi);
+            if (hi - lo <= 2 * kFlatSpread) spread(bx, by, 2, lo, hi);
             const size_t i = static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx);
             int32_t level = (lo + hi) / 2;
             if (hi - lo <= kFlatSpread) {
