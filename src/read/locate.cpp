@@ -383,11 +383,45 @@ bool FitChain(const View& view, const Chain& chain, Stack& stack) {
     double guess = width * std::fabs(Dot(chain.step, stack.across)) / stepLength;
     if (guess < 0.8) return false;
 
+    // The hits' centres wander by a module as data runs join their windows,
+    // so a short chain's line may be some degrees off the bars. The bars'
+    // own direction is where darkness averaged along them, a few modules
+    // each way, shows the strongest bars and gaps across: tried every two
+    // degrees up to 30 each way.
+    {
+        const double base = std::atan2(stack.along.y, stack.along.x);
+        double bestContrast = -1, bestAngle = base;
+        for (int step = -15; step <= 15; ++step) {
+            const double angle = base + step * (3.14159265358979323846 / 90);
+            const Point along{std::cos(angle), std::sin(angle)};
+            const Point across{-along.y, along.x};
+            double contrast = 0;
+            for (double t = -6 * guess; t <= 6 * guess; t += 0.25 * guess) {
+                double sum = 0;
+                for (int k = -3; k <= 3; ++k)
+                    sum += view.Darkness(stack.middle + t * across + (k * guess) * along);
+                contrast += std::fabs(sum);
+            }
+            if (contrast > bestContrast) {
+                bestContrast = contrast;
+                bestAngle = angle;
+            }
+        }
+        const Point along{std::cos(bestAngle), std::sin(bestAngle)};
+        // The bars' normal must stay on the side of the scan line it was on.
+        const double scale = std::fabs(Dot(chain.step, stack.across));
+        stack.along = along;
+        stack.across = {-along.y, along.x};
+        const double now = std::fabs(Dot(chain.step, stack.across));
+        if (scale > 0 && now > 0) guess = guess / scale * now;
+        if (guess < 0.8) return false;
+    }
+
     // The chain's line follows the middle of runs that may take in a module
     // of the data either side, so its direction is refined from the bars
     // themselves, traced again along their own mean slope.
-    for (int round = 0; round < 3; ++round) {
-        if (!TraceStack(view, guess, stack)) return false;
+    for (int round = 0; round < 4; ++round) {
+        if (!TraceStack(view, guess, stack)) return round > 0;
         double slope = 0, weight = 0;
         for (const Bar& bar : stack.bars) {
             const double length = bar.hi - bar.lo;
