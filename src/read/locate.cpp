@@ -975,13 +975,16 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
     close();
     if (bars.empty()) return;
     const int32_t n = static_cast<int32_t>(bars.size());
+    // The pitch across, from the centre pattern's bars alone where there
+    // are two or more: the profile's run may have taken in data rows.
+    const double pitch = n >= 2 ? (bars.back()->offset - bars.front()->offset) / (2.0 * (n - 1)) : m;
     for (int32_t v = kFirstVersion; v <= kLastVersion; ++v) {
         const VersionInfo& info = VersionTable[v];
         const int32_t darkBars = info.fullBars + info.boxBars + 2;
         // The full bars are the symbol's width; the pitch along the bars
         // may differ from the pitch across by a few percent in perspective.
         const double along = longest / info.columns;
-        if (along < 0.84 * m || along > 1.2 * m) continue;
+        if (along < 0.84 * pitch || along > 1.2 * pitch) continue;
         // More bars than the version has: a dark row of data joined the run
         // at one end or the other, so each window of the version's count is
         // tried; fewer: the run is placed at each row it may start at.
