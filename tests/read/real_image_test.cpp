@@ -27,17 +27,18 @@ namespace cp = kvtest::corpus;
 using cp::Bytes;
 using cp::Kind;
 
-// The share of the symbols shown that must read, per kind: raised as the
-// finder lands.
+// The share of the symbols shown that must read, per kind: what the finder
+// reads of this corpus, less two symbols or so for the small differences
+// of arithmetic between platforms.
 struct Floor {
     Kind kind;
     double rate;
 };
 constexpr Floor kFloors[] = {
-    {Kind::kClean, 0},      {Kind::kRotated, 0},    {Kind::kPerspective, 0}, {Kind::kBlur, 0},
-    {Kind::kJpeg, 0},       {Kind::kSaltPepper, 0}, {Kind::kNoise, 0},       {Kind::kRescaled, 0},
-    {Kind::kUnevenLight, 0}, {Kind::kLowContrast, 0}, {Kind::kBackground, 0}, {Kind::kLabel, 0},
-    {Kind::kTwoSymbols, 0}, {Kind::kPhone, 0},
+    {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},    {Kind::kPerspective, 0.85}, {Kind::kBlur, 0.67},
+    {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.89}, {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
+    {Kind::kUnevenLight, 0.92}, {Kind::kLowContrast, 0.92}, {Kind::kBackground, 0.92}, {Kind::kLabel, 0.92},
+    {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.67},
 };
 
 // Under an emulator (ctest sets KVCODEONE_SLOW_EMULATION for the qemu build)
