@@ -1133,7 +1133,10 @@ void AddCorners(ReadResult& r) {
 
 }  // namespace
 
-std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols) {
+int64_t ReadImageSampleBudget(int64_t pixels) { return kSampleAllowance + kSamplesPerPixel * pixels; }
+
+std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols, int64_t* samplesRead) {
+    if (samplesRead != nullptr) *samplesRead = 0;
     std::vector<ReadResult> found;
     if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 ||
         image.stride < image.width)
@@ -1202,7 +1205,7 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     if (useful.size() > kMaxChains) useful.resize(kMaxChains);
 
     Finder finder(image, threshold);
-    const int64_t budget = kSampleAllowance + kSamplesPerPixel * int64_t{image.width} * image.height;
+    const int64_t budget = ReadImageSampleBudget(int64_t{image.width} * image.height);
     std::vector<std::array<double, 8>> tried;
     for (const Chain& chain : useful) {
         if (found.size() >= maxSymbols || finder.Samples() > budget) break;
@@ -1215,6 +1218,7 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
         ReadResult result;
         if (finder.Read(chain, result, tried)) found.push_back(std::move(result));
     }
+    if (samplesRead != nullptr) *samplesRead = finder.Samples();
 
     // A clean image the finder cannot read (modules of a pixel, no quiet
     // zone) is read by the exact search.

@@ -250,7 +250,16 @@ void ThresholdImage(const GreyImage& image, Threshold& threshold);
 // maxSymbols of them. Only symbols whose check codewords verify and whose
 // codewords decode completely are reported. The image is read, never
 // written; any size within int32 is accepted (an empty one finds nothing).
-std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols = 64);
+// The search reads a bounded number of grey values beyond the one pass
+// over the image (a few per pixel): an image full of marks that look like
+// symbols costs a few times a blank one, not more. samplesRead, when given,
+// receives how many it read, for the tests.
+std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols = 64,
+                                  int64_t* samplesRead = nullptr);
+
+// What ReadImage reads at most beyond its pass over an image of pixels
+// pixels, give or take the work of one candidate.
+int64_t ReadImageSampleBudget(int64_t pixels);
 
 // ---- grid.cpp ----
 

@@ -264,6 +264,34 @@ TEST(DamagedImages, NearMissSymbolsNeverReadWrong) {
     }
 }
 
+// A page tiled with symbols whose fixed patterns are right and codewords
+// random: every tile is a candidate worth trying, and the search still
+// stops within its budget of grey values; a blank page of the size costs
+// none beyond the one pass.
+TEST(DamagedImages, ManyCandidatesStayWithinTheSearchBudget) {
+    cp::Random random(77);
+    std::vector<uint8_t> noise(kCodewordBufferSize);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>(random.Bits());
+    double corners[8];
+    const cp::Image tile = Paper(FromRows(kvtest::SymbolMatrix(5, noise.data())), 3, random, corners);
+    cp::Image page(1200, 1200, 255);
+    for (int32_t y = 0; y + tile.height <= page.height; y += tile.height)
+        for (int32_t x = 0; x + tile.width <= page.width; x += tile.width)
+            for (int32_t j = 0; j < tile.height; ++j)
+                for (int32_t i = 0; i < tile.width; ++i) page.At(x + i, y + j) = tile.At(i, j);
+    const int64_t pixels = int64_t{page.width} * page.height;
+    int64_t samples = 0;
+    EXPECT_TRUE(ReadImage(page.View(), 64, &samples).empty());
+    // One candidate's work past the budget at most: version C's takes well
+    // under a million grey values.
+    EXPECT_LE(samples, ReadImageSampleBudget(pixels) + 1000000);
+    EXPECT_GT(samples, 0);
+
+    const cp::Image blank(1200, 1200, 255);
+    EXPECT_TRUE(ReadImage(blank.View(), 64, &samples).empty());
+    EXPECT_EQ(samples, 0);
+}
+
 // The corpus itself: the same seed gives the same images, and each symbol
 // lies where its corners say and holds its message: its modules sampled at
 // their centres through the corners (half-way grey between dark and light)
