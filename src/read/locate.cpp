@@ -386,22 +386,35 @@ bool FitChain(const View& view, const Chain& chain, Stack& stack) {
     // The hits' centres wander by a module as data runs join their windows,
     // so a short chain's line may be some degrees off the bars. The bars'
     // own direction is where darkness averaged along them, a few modules
-    // each way, shows the strongest bars and gaps across: tried every two
-    // degrees up to 30 each way.
+    // each way, shows the strongest bars and gaps across: looked for up to
+    // 30 degrees each way, every 6 degrees and then every 2 around the best.
     {
-        const double base = std::atan2(stack.along.y, stack.along.x);
-        double bestContrast = -1, bestAngle = base;
-        for (int step = -15; step <= 15; ++step) {
-            const double angle = base + step * (3.14159265358979323846 / 90);
+        auto contrastAt = [&](double angle) {
             const Point along{std::cos(angle), std::sin(angle)};
             const Point across{-along.y, along.x};
             double contrast = 0;
             for (double t = -6 * guess; t <= 6 * guess; t += 0.25 * guess) {
                 double sum = 0;
-                for (int k = -3; k <= 3; ++k)
-                    sum += view.Darkness(stack.middle + t * across + (k * guess) * along);
+                for (int k = -3; k <= 3; ++k) sum += view.Darkness(stack.middle + t * across + (k * guess) * along);
                 contrast += std::fabs(sum);
             }
+            return contrast;
+        };
+        constexpr double kDegree = 3.14159265358979323846 / 180;
+        const double base = std::atan2(stack.along.y, stack.along.x);
+        double bestContrast = -1, bestAngle = base;
+        for (int step = -5; step <= 5; ++step) {
+            const double angle = base + 6 * step * kDegree;
+            const double contrast = contrastAt(angle);
+            if (contrast > bestContrast) {
+                bestContrast = contrast;
+                bestAngle = angle;
+            }
+        }
+        const double coarse = bestAngle;
+        for (const int step : {-2, -1, 1, 2}) {
+            const double angle = coarse + 2 * step * kDegree;
+            const double contrast = contrastAt(angle);
             if (contrast > bestContrast) {
                 bestContrast = contrast;
                 bestAngle = angle;
