@@ -1163,7 +1163,11 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     {
         std::vector<int32_t> runs;
         std::vector<Hit> hits;
-        const uint8_t* dark = threshold.dark.data();
+        const uint8_t* pixels = image.pixels;
+        const int64_t stride = image.stride;
+        const uint8_t* levels = threshold.level.data();
+        const int32_t shift = threshold.blockShift;
+        const int64_t blocksAcross = threshold.blocksAcross;
         const int64_t w = image.width, h = image.height;
         struct Family {
             Point step;
@@ -1196,13 +1200,14 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
                     length = std::min(w - x0, y0 + 1);
                     origin = {double(x0), double(y0 + 1)};
                 }
-                const uint8_t* first = dark + y0 * w + x0;
-                const ptrdiff_t stride = static_cast<ptrdiff_t>(f.step.y) * static_cast<ptrdiff_t>(w) +
-                                         static_cast<ptrdiff_t>(f.step.x);
+                const int64_t dx = static_cast<int64_t>(f.step.x), dy = static_cast<int64_t>(f.step.y);
                 const size_t before = hits.size();
                 ScanLine(static_cast<int32_t>(k), static_cast<int32_t>(length),
-                         [first, stride](int32_t i) { return first[static_cast<ptrdiff_t>(i) * stride] != 0; }, runs,
-                         hits);
+                         [=](int32_t i) {
+                             const int64_t x = x0 + dx * i, y = y0 + dy * i;
+                             return pixels[y * stride + x] <= levels[(y >> shift) * blocksAcross + (x >> shift)];
+                         },
+                         runs, hits);
                 for (size_t i = before; i < hits.size(); ++i) hits[i].at = origin + hits[i].centre * f.step;
             }
             ChainHits(hits, f.step, lineStep, chains);

@@ -218,32 +218,29 @@ struct GreyImage {
 };
 
 // The image told dark and light by a threshold of its own neighbourhood:
-// blocks of blockSize pixels a side, each with the level halfway between the
-// lowest and highest values of the 5 x 5 blocks around it, so that uneven
+// square blocks, each with the level halfway between the lowest and highest
+// values of the 3 x 3 (where they show both shades) or 5 x 5 blocks around it, so that uneven
 // light, low contrast and blur still give clean modules. Where that
 // neighbourhood has almost one value the level of the blocks above and left
 // carries over (a large dark or light area has no contrast of its own).
 struct Threshold {
     int32_t width = 0;
     int32_t height = 0;
-    int32_t blockSize = 8;
+    int32_t blockShift = 3;  // blocks of 1 << blockShift pixels a side
     int32_t blocksAcross = 0;
     int32_t blocksDown = 0;
-    std::vector<uint8_t> level;  // by block, row by row
-    std::vector<uint8_t> dark;   // by pixel, row by row: 1 dark, 0 light
+    std::vector<uint8_t> level;  // by block, row by row: dark at or below it
 
     int32_t LevelAt(int64_t x, int64_t y) const {
-        const int64_t bx = std::min<int64_t>(std::max<int64_t>(x, 0) / blockSize, blocksAcross - 1);
-        const int64_t by = std::min<int64_t>(std::max<int64_t>(y, 0) / blockSize, blocksDown - 1);
+        const int64_t bx = std::min<int64_t>(std::max<int64_t>(x, 0) >> blockShift, blocksAcross - 1);
+        const int64_t by = std::min<int64_t>(std::max<int64_t>(y, 0) >> blockShift, blocksDown - 1);
         return level[static_cast<std::size_t>(by * blocksAcross + bx)];
-    }
-    bool IsDark(int64_t x, int64_t y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return false;
-        return dark[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] != 0;
     }
 };
 
-// Fills threshold for the image (which must hold a pixel at least).
+// Fills threshold for the image (which must hold a pixel at least). Pixel
+// (x, y) is dark when it is at or below level[(y >> blockShift) *
+// blocksAcross + (x >> blockShift)].
 void ThresholdImage(const GreyImage& image, Threshold& threshold);
 
 // Every symbol the image shows, each once, those that read first; at most

@@ -16,35 +16,35 @@ constexpr int32_t kFlatSpread = 24;
 void ThresholdImage(const GreyImage& image, Threshold& t) {
     t.width = image.width;
     t.height = image.height;
-    // Blocks of 8 pixels, larger in large images so that the neighbourhood
-    // of 5 x 5 blocks spans several modules of a symbol filling a good part
-    // of it.
+    // Blocks of 8 pixels, 16 in large images so that the neighbourhood spans
+    // several modules of a symbol filling a good part of it; a power of two,
+    // so that a pixel's block is a shift away.
     const int32_t shorter = std::min(image.width, image.height);
-    t.blockSize = std::max<int32_t>(8, shorter / 160);
-    t.blocksAcross = (image.width + t.blockSize - 1) / t.blockSize;
-    t.blocksDown = (image.height + t.blockSize - 1) / t.blockSize;
+    t.blockShift = shorter >= 2560 ? 4 : 3;
+    const int32_t blockSize = 1 << t.blockShift;
+    t.blocksAcross = (image.width + blockSize - 1) / blockSize;
+    t.blocksDown = (image.height + blockSize - 1) / blockSize;
     const size_t blocks = static_cast<size_t>(t.blocksAcross) * static_cast<size_t>(t.blocksDown);
 
     // Each block's lowest and highest value; a pixel's level is halfway
     // between the lowest and the highest of the 5 x 5 blocks around its own.
     // Halfway, not the mean: a blurred light module among dark ones (or the
     // reverse) keeps to its side though the area is mostly of one shade.
-    std::vector<uint8_t> low(blocks), high(blocks);
-    for (int32_t by = 0; by < t.blocksDown; ++by) {
-        const int32_t y0 = by * t.blockSize, y1 = std::min(image.height, y0 + t.blockSize);
-        for (int32_t bx = 0; bx < t.blocksAcross; ++bx) {
-            const int32_t x0 = bx * t.blockSize, x1 = std::min(image.width, x0 + t.blockSize);
-            uint8_t lo = 255, hi = 0;
-            for (int32_t y = y0; y < y1; ++y) {
-                const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
-                for (int32_t x = x0; x < x1; ++x) {
-                    lo = std::min(lo, row[x]);
-                    hi = std::max(hi, row[x]);
-                }
+    std::vector<uint8_t> low(blocks, 255), high(blocks, 0);
+    // Row by row as the pixels lie, each folded into its block's row.
+    for (int32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
+        uint8_t* lo = low.data() + static_cast<size_t>(y >> t.blockShift) * static_cast<size_t>(t.blocksAcross);
+        uint8_t* hi = high.data() + static_cast<size_t>(y >> t.blockShift) * static_cast<size_t>(t.blocksAcross);
+        for (int32_t x0 = 0, b = 0; x0 < image.width; x0 += blockSize, ++b) {
+            const int32_t x1 = std::min(image.width, x0 + blockSize);
+            uint8_t l = lo[b], h = hi[b];
+            for (int32_t x = x0; x < x1; ++x) {
+                l = std::min(l, row[x]);
+                h = std::max(h, row[x]);
             }
-            const size_t i = static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx);
-            low[i] = lo;
-            high[i] = hi;
+            lo[b] = l;
+            hi[b] = h;
         }
     }
 
@@ -86,18 +86,6 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
         }
     }
 
-    t.dark.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
-        uint8_t* out = t.dark.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width);
-        const uint8_t* levels = t.level.data() + static_cast<size_t>(y / t.blockSize) * static_cast<size_t>(t.blocksAcross);
-        // A block's width of pixels at a time against its one level.
-        for (int32_t x0 = 0, b = 0; x0 < image.width; x0 += t.blockSize, ++b) {
-            const int32_t x1 = std::min(image.width, x0 + t.blockSize);
-            const uint8_t level = levels[b];
-            for (int32_t x = x0; x < x1; ++x) out[x] = row[x] <= level ? 1 : 0;
-        }
-    }
 }
 
 }  // namespace kvcodeone::reader
