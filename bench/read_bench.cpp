@@ -2,7 +2,9 @@
 // (a scene of smooth shade and random shapes, a printed label, the symbol
 // slightly turned and tilted, a little blur and noise): our ReadImage, and
 // in the same run zxing-cpp reading a Data Matrix of the same message placed
-// the same way in the same scene. The "read" counter says whether the
+// the same way in the same scene. Both are asked for one symbol, as
+// ReadBarcode gives one; OursEvery is our reader asked for every symbol,
+// which looks through the whole scene after the first. The "read" counter says whether the
 // reader found the message (a time without it measures a failure); the
 // ratios ours / zxing are printed at the end.
 #include <benchmark/benchmark.h>
@@ -83,17 +85,20 @@ const cp::Image& ImageFor(bool ours, int index) {
     return image;
 }
 
-void Ours(benchmark::State& state) {
+void ReadOurs(benchmark::State& state, std::size_t maxSymbols) {
     const cp::Image& image = ImageFor(true, static_cast<int>(state.range(0)));
     bool read = false;
     for (auto _ : state) {
-        std::vector<rd::ReadResult> results = rd::ReadImage(image.View());
+        std::vector<rd::ReadResult> results = rd::ReadImage(image.View(), maxSymbols);
         read = std::any_of(results.begin(), results.end(),
                            [](const rd::ReadResult& r) { return r.status == rd::ReadStatus::kOk && r.message.bytes == Message(); });
         benchmark::DoNotOptimize(results);
     }
     state.counters["read"] = read;
 }
+
+void Ours(benchmark::State& state) { ReadOurs(state, 1); }
+void OursEvery(benchmark::State& state) { ReadOurs(state, 64); }
 
 void Zxing(benchmark::State& state) {
     const cp::Image& image = ImageFor(false, static_cast<int>(state.range(0)));
@@ -113,6 +118,9 @@ void Register() {
     for (int i = 0; i < 3; ++i) {
         benchmark::RegisterBenchmark((std::string("Ours/") + kSizes[i].name).c_str(), Ours)->Arg(i)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("Zxing/") + kSizes[i].name).c_str(), Zxing)->Arg(i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("OursEvery/") + kSizes[i].name).c_str(), OursEvery)
+            ->Arg(i)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -134,13 +142,16 @@ public:
 
     void PrintRatios() const {
         std::printf("\nOne symbol in a photo-like image: ours (Code One) against zxing-cpp (Data Matrix)\n");
-        std::printf("%-6s %12s %12s %14s\n", "size", "ours ms", "zxing ms", "ours / zxing");
+        std::printf("%-6s %12s %12s %14s %16s\n", "size", "ours ms", "zxing ms", "ours / zxing", "every symbol ms");
         for (const Size& size : kSizes) {
             const auto ours = results_.find(std::string("Ours/") + size.name);
             const auto zxing = results_.find(std::string("Zxing/") + size.name);
+            const auto every = results_.find(std::string("OursEvery/") + size.name);
             if (ours == results_.end() || zxing == results_.end()) continue;
-            std::printf("%-6s %9.2f %-2s %9.2f %-2s %14.2f\n", size.name, ours->second.ms, ours->second.read ? "" : "!",
+            std::printf("%-6s %9.2f %-2s %9.2f %-2s %14.2f", size.name, ours->second.ms, ours->second.read ? "" : "!",
                         zxing->second.ms, zxing->second.read ? "" : "!", ours->second.ms / zxing->second.ms);
+            if (every != results_.end()) std::printf(" %13.2f %-2s", every->second.ms, every->second.read ? "" : "!");
+            std::printf("\n");
         }
         std::printf("(! : the reader did not find the message)\n");
     }

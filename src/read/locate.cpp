@@ -1148,15 +1148,9 @@ void AddCorners(ReadResult& r) {
 
 int64_t ReadImageSampleBudget(int64_t pixels) { return kSampleAllowance + kSamplesPerPixel * pixels; }
 
-std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols, int64_t* samplesRead) {
-    if (samplesRead != nullptr) *samplesRead = 0;
-    std::vector<ReadResult> found;
-    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 ||
-        image.stride < image.width)
-        return found;
-    Threshold threshold;
-    ThresholdImage(image, threshold);
-
+// The chains of hits along lines lineStep apart, the longest first (a
+// symbol's bars make the longest), at most kMaxChains.
+std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep) {
     // Rows, columns and both diagonals: bars at any angle cross one family
     // of lines within 22.5 degrees of square.
     std::vector<Chain> chains;
@@ -1174,10 +1168,6 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
             int64_t lines;
         };
         const Family families[4] = {{{1, 0}, h}, {{0, 1}, w}, {{1, 1}, w + h - 1}, {{1, -1}, w + h - 1}};
-        // Every line in small images; in larger ones every second or third,
-        // which still crosses the bars of the smallest symbol at two pixels
-        // a module (36 pixels wide) a dozen times.
-        const int64_t lineStep = std::min<int64_t>(3, std::max<int64_t>(1, std::min(w, h) / 240));
         for (const Family& f : families) {
             hits.clear();
             for (int64_t k = lineStep / 2; k < f.lines; k += lineStep) {
@@ -1221,20 +1211,43 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     std::stable_sort(useful.begin(), useful.end(),
                      [](const Chain& a, const Chain& b) { return a.hits.size() > b.hits.size(); });
     if (useful.size() > kMaxChains) useful.resize(kMaxChains);
+    return useful;
+
+}
+
+std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols, int64_t* samplesRead) {
+    if (samplesRead != nullptr) *samplesRead = 0;
+    std::vector<ReadResult> found;
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 ||
+        image.stride < image.width)
+        return found;
+    Threshold threshold;
+    ThresholdImage(image, threshold);
 
     Finder finder(image, threshold);
     const int64_t budget = ReadImageSampleBudget(int64_t{image.width} * image.height);
     std::vector<std::array<double, 8>> tried;
-    for (const Chain& chain : useful) {
+    // Every line in small images; in larger ones every second or third,
+    // which still crosses the bars of the smallest symbol at two pixels a
+    // module (36 pixels wide) a dozen times. Asked for one symbol, the
+    // search first looks along a quarter of those lines, which finds any
+    // symbol of more than about 50 pixels at a quarter of the cost.
+    const int64_t lineStep = std::min<int64_t>(3, std::max<int64_t>(1, std::min(image.width, image.height) / 240));
+    std::vector<int64_t> passes = {lineStep};
+    if (maxSymbols == 1 && std::min(image.width, image.height) >= 480) passes.insert(passes.begin(), 4 * lineStep);
+    for (const int64_t step : passes) {
+        for (const Chain& chain : FindChains(image, threshold, step)) {
+            if (found.size() >= maxSymbols || finder.Samples() > budget) break;
+            const Point at = chain.hits[chain.hits.size() / 2].at;
+            bool known = false;
+            for (const ReadResult& r : found) known = known || InsideQuad(r.corners, at);
+            int32_t failed = 0;
+            for (const auto& q : tried) failed += InsideQuad(q.data(), at) ? 1 : 0;
+            if (known || failed >= kTriesPerPlace) continue;
+            ReadResult result;
+            if (finder.Read(chain, result, tried)) found.push_back(std::move(result));
+        }
         if (found.size() >= maxSymbols || finder.Samples() > budget) break;
-        const Point at = chain.hits[chain.hits.size() / 2].at;
-        bool known = false;
-        for (const ReadResult& r : found) known = known || InsideQuad(r.corners, at);
-        int32_t failed = 0;
-        for (const auto& q : tried) failed += InsideQuad(q.data(), at) ? 1 : 0;
-        if (known || failed >= kTriesPerPlace) continue;
-        ReadResult result;
-        if (finder.Read(chain, result, tried)) found.push_back(std::move(result));
     }
     if (samplesRead != nullptr) *samplesRead = finder.Samples();
 
