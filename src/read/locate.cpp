@@ -1148,6 +1148,8 @@ void AddCorners(ReadResult& r) {
 
 int64_t ReadImageSampleBudget(int64_t pixels) { return kSampleAllowance + kSamplesPerPixel * pixels; }
 
+namespace {
+
 // The chains of hits along lines lineStep apart, the longest first (a
 // symbol's bars make the longest), at most kMaxChains.
 std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep) {
@@ -1212,8 +1214,9 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
                      [](const Chain& a, const Chain& b) { return a.hits.size() > b.hits.size(); });
     if (useful.size() > kMaxChains) useful.resize(kMaxChains);
     return useful;
-
 }
+
+}  // namespace
 
 std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols, int64_t* samplesRead) {
     if (samplesRead != nullptr) *samplesRead = 0;
