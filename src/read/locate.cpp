@@ -1152,59 +1152,68 @@ namespace {
 
 // The chains of hits along lines lineStep apart, the longest first (a
 // symbol's bars make the longest), at most kMaxChains.
+// The hits of one family of lines, the step along them (dx, dy) fixed at
+// compile time so that each pixel costs an add, a load and a compare.
+template <int64_t kDx, int64_t kDy>
+void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t lineStep, std::vector<int32_t>& starts,
+                std::vector<Hit>& hits) {
+    const uint8_t* pixels = image.pixels;
+    const int64_t stride = image.stride;
+    const uint8_t* levels = threshold.level.data();
+    const int32_t shift = threshold.blockShift;
+    const int64_t blocksAcross = threshold.blocksAcross;
+    const int64_t w = image.width, h = image.height;
+    const int64_t lines = kDx == 0 ? w : kDy == 0 ? h : w + h - 1;
+    const Point step{double(kDx), double(kDy)};
+    for (int64_t k = lineStep / 2; k < lines; k += lineStep) {
+        // The line's first pixel, its length, and where sample 0 has its
+        // leading edge.
+        int64_t x0 = 0, y0 = 0, length = 0;
+        Point origin;
+        if (kDy == 0) {
+            y0 = k, length = w, origin = {0, k + 0.5};
+        } else if (kDx == 0) {
+            x0 = k, length = h, origin = {k + 0.5, 0};
+        } else if (kDy > 0) {
+            x0 = std::max<int64_t>(0, k - (h - 1));
+            y0 = x0 - k + (h - 1);
+            length = std::min(w - x0, h - y0);
+            origin = {double(x0), double(y0)};
+        } else {
+            x0 = std::max<int64_t>(0, k - (h - 1));
+            y0 = k - x0;
+            length = std::min(w - x0, y0 + 1);
+            origin = {double(x0), double(y0 + 1)};
+        }
+        const uint8_t* first = pixels + y0 * stride + x0;
+        const size_t before = hits.size();
+        ScanLine(static_cast<int32_t>(k), static_cast<int32_t>(length),
+                 [=](int32_t i) {
+                     const int64_t x = x0 + kDx * i, y = y0 + kDy * i;
+                     return first[(kDy * stride + kDx) * i] <= levels[(y >> shift) * blocksAcross + (x >> shift)];
+                 },
+                 starts, hits);
+        for (size_t i = before; i < hits.size(); ++i) hits[i].at = origin + hits[i].centre * step;
+    }
+}
+
 std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep) {
     // Rows, columns and both diagonals: bars at any angle cross one family
     // of lines within 22.5 degrees of square.
     std::vector<Chain> chains;
-    {
-        std::vector<int32_t> runs;
-        std::vector<Hit> hits;
-        const uint8_t* pixels = image.pixels;
-        const int64_t stride = image.stride;
-        const uint8_t* levels = threshold.level.data();
-        const int32_t shift = threshold.blockShift;
-        const int64_t blocksAcross = threshold.blocksAcross;
-        const int64_t w = image.width, h = image.height;
-        struct Family {
-            Point step;
-            int64_t lines;
-        };
-        const Family families[4] = {{{1, 0}, h}, {{0, 1}, w}, {{1, 1}, w + h - 1}, {{1, -1}, w + h - 1}};
-        for (const Family& f : families) {
-            hits.clear();
-            for (int64_t k = lineStep / 2; k < f.lines; k += lineStep) {
-                // The line's first pixel, its length, and where sample 0 has its
-                // leading edge.
-                int64_t x0 = 0, y0 = 0, length = 0;
-                Point origin;
-                if (f.step.y == 0) {
-                    y0 = k, length = w, origin = {0, k + 0.5};
-                } else if (f.step.x == 0) {
-                    x0 = k, length = h, origin = {k + 0.5, 0};
-                } else if (f.step.y > 0) {
-                    x0 = std::max<int64_t>(0, k - (h - 1));
-                    y0 = x0 - k + (h - 1);
-                    length = std::min(w - x0, h - y0);
-                    origin = {double(x0), double(y0)};
-                } else {
-                    x0 = std::max<int64_t>(0, k - (h - 1));
-                    y0 = k - x0;
-                    length = std::min(w - x0, y0 + 1);
-                    origin = {double(x0), double(y0 + 1)};
-                }
-                const int64_t dx = static_cast<int64_t>(f.step.x), dy = static_cast<int64_t>(f.step.y);
-                const size_t before = hits.size();
-                ScanLine(static_cast<int32_t>(k), static_cast<int32_t>(length),
-                         [=](int32_t i) {
-                             const int64_t x = x0 + dx * i, y = y0 + dy * i;
-                             return pixels[y * stride + x] <= levels[(y >> shift) * blocksAcross + (x >> shift)];
-                         },
-                         runs, hits);
-                for (size_t i = before; i < hits.size(); ++i) hits[i].at = origin + hits[i].centre * f.step;
-            }
-            ChainHits(hits, f.step, lineStep, chains);
-        }
-    }
+    std::vector<int32_t> starts;
+    std::vector<Hit> hits;
+    ScanFamily<1, 0>(image, threshold, lineStep, starts, hits);
+    ChainHits(hits, {1, 0}, lineStep, chains);
+    hits.clear();
+    ScanFamily<0, 1>(image, threshold, lineStep, starts, hits);
+    ChainHits(hits, {0, 1}, lineStep, chains);
+    hits.clear();
+    ScanFamily<1, 1>(image, threshold, lineStep, starts, hits);
+    ChainHits(hits, {1, 1}, lineStep, chains);
+    hits.clear();
+    ScanFamily<1, -1>(image, threshold, lineStep, starts, hits);
+    ChainHits(hits, {1, -1}, lineStep, chains);
     // Long chains first: a symbol's bars make the longest.
     std::vector<Chain> useful;
     for (Chain& c : chains)
