@@ -238,37 +238,58 @@ struct Stack {
 // The bars across the stack's middle: the run of dark bars of about one
 // width two widths apart, each traced to its ends.
 bool TraceStack(const View& view, double guess, Stack& stack) {
-    // The profile across, averaged along the bars over a module each way.
+    // Profiles across, each averaged along the bars over a module each way,
+    // through the middle and three modules either side of it: where a dark
+    // row of data joins the last bar in one, another may show it apart. The
+    // one with the longest run of bars is taken.
     const double step = std::max(0.2, guess / 8);
     const double reach = 16 * guess;
     std::vector<double> profile;
-    for (double t = -reach; t <= reach; t += step) {
-        double sum = 0;
-        for (int k = -2; k <= 2; ++k) {
-            const Point p = stack.middle + t * stack.across + (0.5 * k * guess) * stack.along;
-            sum += view.Darkness(p);
+    std::vector<std::pair<double, double>> runs, bestRuns;
+    size_t lo = 0, hi = 0, bestCount = 0;
+    Point bestMiddle = stack.middle;
+    for (const double shiftAlong : {0.0, -3.0, 3.0}) {
+        const Point middle = stack.middle + (shiftAlong * guess) * stack.along;
+        profile.clear();
+        for (double t = -reach; t <= reach; t += step) {
+            double sum = 0;
+            for (int k = -2; k <= 2; ++k) {
+                const Point p = middle + t * stack.across + (0.5 * k * guess) * stack.along;
+                sum += view.Darkness(p);
+            }
+            profile.push_back(sum);
         }
-        profile.push_back(sum);
+        DarkRuns(profile, -reach, step, runs);
+        // The dark runs of about one width, two widths apart, around the middle.
+        size_t nearest = runs.size();
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const double c = (runs[i].first + runs[i].second) / 2;
+            if (nearest == runs.size() || std::fabs(c) < std::fabs((runs[nearest].first + runs[nearest].second) / 2))
+                nearest = i;
+        }
+        if (nearest == runs.size()) continue;
+        auto fits = [&](size_t i, size_t j) {
+            const double wi = runs[i].second - runs[i].first;
+            const double gap = (runs[j].first + runs[j].second) / 2 - (runs[i].first + runs[i].second) / 2;
+            return wi < 1.7 * guess + 1 && wi > 0.4 * guess - 0.5 && gap > 1.4 * guess && gap < 2.6 * guess + 1;
+        };
+        size_t first = nearest, last = nearest;
+        while (first > 0 && fits(first - 1, first)) --first;
+        while (last + 1 < runs.size() && fits(last, last + 1)) ++last;
+        if (last - first + 1 > bestCount) {
+            bestCount = last - first + 1;
+            bestRuns = runs;
+            lo = first;
+            hi = last;
+            bestMiddle = middle;
+        }
+        // The middle's profile is enough when it shows the most bars any
+        // version has.
+        if (bestCount >= 6) break;
     }
-    std::vector<std::pair<double, double>> runs;
-    DarkRuns(profile, -reach, step, runs);
-    // The dark runs of about one width, two widths apart, around the middle.
-    size_t nearest = runs.size();
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const double c = (runs[i].first + runs[i].second) / 2;
-        if (nearest == runs.size() || std::fabs(c) < std::fabs((runs[nearest].first + runs[nearest].second) / 2))
-            nearest = i;
-    }
-    if (nearest == runs.size()) return false;
-    auto fits = [&](size_t i, size_t j) {
-        const double wi = runs[i].second - runs[i].first;
-        const double gap = (runs[j].first + runs[j].second) / 2 - (runs[i].first + runs[i].second) / 2;
-        return wi < 1.7 * guess + 1 && wi > 0.4 * guess - 0.5 && gap > 1.4 * guess && gap < 2.6 * guess + 1;
-    };
-    size_t lo = nearest, hi = nearest;
-    while (lo > 0 && fits(lo - 1, lo)) --lo;
-    while (hi + 1 < runs.size() && fits(hi, hi + 1)) ++hi;
-    if (hi - lo + 1 < 3) return false;
+    if (bestCount < 3) return false;
+    runs.swap(bestRuns);
+    stack.middle = bestMiddle;
     const double firstCentre = (runs[lo].first + runs[lo].second) / 2;
     const double lastCentre = (runs[hi].first + runs[hi].second) / 2;
     stack.pitch = (lastCentre - firstCentre) / (2.0 * static_cast<double>(hi - lo));

@@ -35,8 +35,8 @@ struct Floor {
     double rate;
 };
 constexpr Floor kFloors[] = {
-    {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},    {Kind::kPerspective, 0.85}, {Kind::kBlur, 0.67},
-    {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.89}, {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
+    {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},    {Kind::kPerspective, 0.92}, {Kind::kBlur, 0.67},
+    {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.92}, {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
     {Kind::kUnevenLight, 0.92}, {Kind::kLowContrast, 0.92}, {Kind::kBackground, 0.92}, {Kind::kLabel, 0.92},
     {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.67},
 };
