@@ -303,6 +303,17 @@ TEST(CommandImages, JpegOfEveryColourSpaceReadsBack) {
     }
 }
 
+#ifdef KVCODEONE_HAVE_JPEG
+// The photo-like image the README shows reads as it says.
+TEST(ImageInput, TheReadmePhotoReads) {
+    const auto r = RunCommand({"read", "--info", std::string(KVCODEONE_EXAMPLES) + "/photo.jpg"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.out.find("version: D\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("angle: 146."), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("message: Code One, read from a photo: lot 4711, 2026-12-25\n"), std::string::npos) << r.out;
+}
+#endif
+
 // The offset of the frame header's height in a JPEG (SOF0 or SOF2).
 size_t FrameHeight(const std::string& jpeg) {
     for (size_t at = 2; at + 9 < jpeg.size();) {
