@@ -1218,9 +1218,10 @@ void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t line
     }
 }
 
-std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep) {
+std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals) {
     // Rows, columns and both diagonals: bars at any angle cross one family
-    // of lines within 22.5 degrees of square.
+    // of lines within 22.5 degrees of square. Rows and columns alone cross
+    // bars at any angle within 45 degrees, with wider runs at the worst.
     std::vector<Chain> chains;
     std::vector<int32_t> starts;
     std::vector<Hit> hits;
@@ -1229,12 +1230,14 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
     hits.clear();
     ScanFamily<0, 1>(image, threshold, lineStep, starts, hits);
     ChainHits(hits, {0, 1}, lineStep, chains);
-    hits.clear();
-    ScanFamily<1, 1>(image, threshold, lineStep, starts, hits);
-    ChainHits(hits, {1, 1}, lineStep, chains);
-    hits.clear();
-    ScanFamily<1, -1>(image, threshold, lineStep, starts, hits);
-    ChainHits(hits, {1, -1}, lineStep, chains);
+    if (diagonals) {
+        hits.clear();
+        ScanFamily<1, 1>(image, threshold, lineStep, starts, hits);
+        ChainHits(hits, {1, 1}, lineStep, chains);
+        hits.clear();
+        ScanFamily<1, -1>(image, threshold, lineStep, starts, hits);
+        ChainHits(hits, {1, -1}, lineStep, chains);
+    }
     // Long chains first: a symbol's bars make the longest.
     std::vector<Chain> useful;
     for (Chain& c : chains)
@@ -1263,13 +1266,14 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
     // Every line in small images; in larger ones every second or third,
     // which still crosses the bars of the smallest symbol at two pixels a
     // module (36 pixels wide) a dozen times. Asked for one symbol, the
-    // search first looks along a quarter of those lines, which finds any
-    // symbol of more than about 50 pixels at a quarter of the cost.
+    // search first looks along a quarter of those rows and columns, which
+    // finds most symbols of more than about 50 pixels at an eighth of the
+    // cost.
     const int64_t lineStep = std::min<int64_t>(3, std::max<int64_t>(1, std::min(image.width, image.height) / 240));
     std::vector<int64_t> passes = {lineStep};
     if (maxSymbols == 1 && std::min(image.width, image.height) >= 480) passes.insert(passes.begin(), 4 * lineStep);
     for (const int64_t step : passes) {
-        for (const Chain& chain : FindChains(image, threshold, step)) {
+        for (const Chain& chain : FindChains(image, threshold, step, step == lineStep)) {
             if (found.size() >= maxSymbols || finder.Samples() > budget) break;
             const Point at = chain.hits[chain.hits.size() / 2].at;
             bool known = false;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "src/render/surface.h"
+#include "src/simd/isa.h"
 
 namespace kvcodeone::reader {
 
@@ -237,6 +238,12 @@ struct Threshold {
         return level[static_cast<std::size_t>(by * blocksAcross + bx)];
     }
 };
+
+// The lowest and highest value of each block of 1 << shift pixels a side,
+// block rows top first, with the kernels of level (the plain form below
+// SSE2); every level gives the same values.
+void BlockExtremes(const GreyImage& image, int32_t shift, simd::Level level, std::vector<uint8_t>& low,
+                   std::vector<uint8_t>& high);
 
 // Fills threshold for the image (which must hold a pixel at least). Pixel
 // (x, y) is dark when it is at or below level[(y >> blockShift) *

@@ -2,16 +2,78 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(KVCODEONE_HAVE_SSE2)
+#include <emmintrin.h>
+#endif
+
 #include "src/read/reader.h"
+#include "src/simd/isa.h"
 
 namespace kvcodeone::reader {
 
 namespace {
 
+// One row folded into the lowest and highest value of each column so far.
+void FoldColumnsPlain(const uint8_t* row, int32_t width, uint8_t* lo, uint8_t* hi) {
+    for (int32_t x = 0; x < width; ++x) {
+        lo[x] = std::min(lo[x], row[x]);
+        hi[x] = std::max(hi[x], row[x]);
+    }
+}
+
+#if defined(KVCODEONE_HAVE_SSE2)
+// The same, sixteen columns at a time.
+void FoldColumnsSse2(const uint8_t* row, int32_t width, uint8_t* lo, uint8_t* hi) {
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        __m128i* l = reinterpret_cast<__m128i*>(lo + x);
+        __m128i* h = reinterpret_cast<__m128i*>(hi + x);
+        _mm_storeu_si128(l, _mm_min_epu8(_mm_loadu_si128(l), p));
+        _mm_storeu_si128(h, _mm_max_epu8(_mm_loadu_si128(h), p));
+    }
+    FoldColumnsPlain(row + x, width - x, lo + x, hi + x);
+}
+#endif
+
 // Below this spread a neighbourhood shows no edge.
 constexpr int32_t kFlatSpread = 24;
 
 }  // namespace
+
+void BlockExtremes(const GreyImage& image, int32_t shift, simd::Level level, std::vector<uint8_t>& low,
+                   std::vector<uint8_t>& high) {
+    const int32_t size = 1 << shift;
+    const int32_t across = (image.width + size - 1) / size, down = (image.height + size - 1) / size;
+    low.assign(static_cast<size_t>(across) * static_cast<size_t>(down), 255);
+    high.assign(low.size(), 0);
+    // A block row's rows folded column by column as the pixels lie, then
+    // each block's columns folded into its own values.
+    std::vector<uint8_t> columnLow(static_cast<size_t>(image.width)), columnHigh(static_cast<size_t>(image.width));
+    for (int32_t by = 0; by < down; ++by) {
+        std::fill(columnLow.begin(), columnLow.end(), 255);
+        std::fill(columnHigh.begin(), columnHigh.end(), 0);
+        const int32_t y1 = std::min(image.height, (by + 1) * size);
+        for (int32_t y = by * size; y < y1; ++y) {
+            const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
+#if defined(KVCODEONE_HAVE_SSE2)
+            if (level >= simd::Level::kSse2) {
+                FoldColumnsSse2(row, image.width, columnLow.data(), columnHigh.data());
+                continue;
+            }
+#endif
+            static_cast<void>(level);
+            FoldColumnsPlain(row, image.width, columnLow.data(), columnHigh.data());
+        }
+        uint8_t* lo = low.data() + static_cast<size_t>(by) * static_cast<size_t>(across);
+        uint8_t* hi = high.data() + static_cast<size_t>(by) * static_cast<size_t>(across);
+        for (int32_t bx = 0; bx < across; ++bx) {
+            const int32_t x0 = bx * size, x1 = std::min(image.width, x0 + size);
+            lo[bx] = *std::min_element(columnLow.begin() + x0, columnLow.begin() + x1);
+            hi[bx] = *std::max_element(columnHigh.begin() + x0, columnHigh.begin() + x1);
+        }
+    }
+}
 
 void ThresholdImage(const GreyImage& image, Threshold& t) {
     t.width = image.width;
@@ -30,54 +92,63 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
     // between the lowest and the highest of the 5 x 5 blocks around its own.
     // Halfway, not the mean: a blurred light module among dark ones (or the
     // reverse) keeps to its side though the area is mostly of one shade.
-    std::vector<uint8_t> low(blocks, 255), high(blocks, 0);
-    // Row by row as the pixels lie, each folded into its block's row.
-    for (int32_t y = 0; y < image.height; ++y) {
-        const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
-        uint8_t* lo = low.data() + static_cast<size_t>(y >> t.blockShift) * static_cast<size_t>(t.blocksAcross);
-        uint8_t* hi = high.data() + static_cast<size_t>(y >> t.blockShift) * static_cast<size_t>(t.blocksAcross);
-        for (int32_t x0 = 0, b = 0; x0 < image.width; x0 += blockSize, ++b) {
-            const int32_t x1 = std::min(image.width, x0 + blockSize);
-            uint8_t l = lo[b], h = hi[b];
-            for (int32_t x = x0; x < x1; ++x) {
-                l = std::min(l, row[x]);
-                h = std::max(h, row[x]);
+    std::vector<uint8_t> low, high;
+    BlockExtremes(image, t.blockShift, simd::CurrentLevel(), low, high);
+
+    // The darkest and lightest within one and two blocks of each block:
+    // across first, then down.
+    const int32_t across = t.blocksAcross, down = t.blocksDown;
+    auto at = [across](int32_t bx, int32_t by) {
+        return static_cast<size_t>(by) * static_cast<size_t>(across) + static_cast<size_t>(bx);
+    };
+    std::vector<uint8_t> rowLow[2], rowHigh[2], areaLow[2], areaHigh[2];
+    for (int32_t r = 0; r < 2; ++r) {
+        const int32_t reach = r + 1;
+        rowLow[r].resize(blocks);
+        rowHigh[r].resize(blocks);
+        areaLow[r].resize(blocks);
+        areaHigh[r].resize(blocks);
+        for (int32_t by = 0; by < down; ++by)
+            for (int32_t bx = 0; bx < across; ++bx) {
+                uint8_t lo = 255, hi = 0;
+                for (int32_t x = std::max(0, bx - reach); x <= std::min(across - 1, bx + reach); ++x) {
+                    lo = std::min(lo, low[at(x, by)]);
+                    hi = std::max(hi, high[at(x, by)]);
+                }
+                rowLow[r][at(bx, by)] = lo;
+                rowHigh[r][at(bx, by)] = hi;
             }
-            lo[b] = l;
-            hi[b] = h;
-        }
+        for (int32_t by = 0; by < down; ++by)
+            for (int32_t bx = 0; bx < across; ++bx) {
+                uint8_t lo = 255, hi = 0;
+                for (int32_t y = std::max(0, by - reach); y <= std::min(down - 1, by + reach); ++y) {
+                    lo = std::min(lo, rowLow[r][at(bx, y)]);
+                    hi = std::max(hi, rowHigh[r][at(bx, y)]);
+                }
+                areaLow[r][at(bx, by)] = lo;
+                areaHigh[r][at(bx, by)] = hi;
+            }
     }
 
     t.level.assign(blocks, 0);
-    // The darkest and lightest of the blocks within reach of (bx, by).
-    auto spread = [&](int32_t bx, int32_t by, int32_t reach, int32_t& lo, int32_t& hi) {
-        const int32_t top = std::max(0, by - reach), bottom = std::min(t.blocksDown - 1, by + reach);
-        const int32_t left = std::max(0, bx - reach), right = std::min(t.blocksAcross - 1, bx + reach);
-        lo = 255;
-        hi = 0;
-        for (int32_t y = top; y <= bottom; ++y)
-            for (int32_t x = left; x <= right; ++x) {
-                const size_t k = static_cast<size_t>(y) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(x);
-                lo = std::min<int32_t>(lo, low[k]);
-                hi = std::max<int32_t>(hi, high[k]);
-            }
-    };
-    for (int32_t by = 0; by < t.blocksDown; ++by) {
-        for (int32_t bx = 0; bx < t.blocksAcross; ++bx) {
+    for (int32_t by = 0; by < down; ++by) {
+        for (int32_t bx = 0; bx < across; ++bx) {
             // The 3 x 3 blocks around first: light falling off across a wider
             // area would put its level above the light modules on the dim
             // side. The 5 x 5 where those are of one shade.
-            int32_t lo = 0, hi = 0;
-            spread(bx, by, 1, lo, hi);
-            if (hi - lo <= 2 * kFlatSpread) spread(bx, by, 2, lo, hi);
-            const size_t i = static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross) + static_cast<size_t>(bx);
+            const size_t i = at(bx, by);
+            int32_t lo = areaLow[0][i], hi = areaHigh[0][i];
+            if (hi - lo <= 2 * kFlatSpread) {
+                lo = areaLow[1][i];
+                hi = areaHigh[1][i];
+            }
             int32_t level = (lo + hi) / 2;
             if (hi - lo <= kFlatSpread) {
                 // No edge near: the level of the blocks above and left, already
                 // decided, carries over; with none, the area is light.
                 level = lo / 2;
                 if (bx > 0 && by > 0) {
-                    const size_t up = i - static_cast<size_t>(t.blocksAcross);
+                    const size_t up = i - static_cast<size_t>(across);
                     const int32_t around = (t.level[up] + 2 * t.level[i - 1] + t.level[up - 1]) / 4;
                     if (lo < around) level = around;
                 }
@@ -85,7 +156,6 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
             t.level[i] = static_cast<uint8_t>(level);
         }
     }
-
 }
 
 }  // namespace kvcodeone::reader
