@@ -2,14 +2,18 @@
 // seen in perspective, blurred, compressed, unevenly lit, among other marks.
 //
 // The centre pattern is the finder. Its bars, one module high with light rows
-// between, cross every row or column of the image that meets them at up to
-// 45 degrees from square as a run of five to eleven dark and light runs of
-// one width. Such runs in neighbouring lines are chained; a chain gives the
-// direction of the bars, the bars are traced to their ends, and the count of
-// bars and their length in modules name the versions to try. The modules
-// are sampled through the transform of the bars' ends, corrected to the
-// symbol's outer edges, for each orientation the bars leave open; only a
-// symbol whose codewords verify and decode is reported.
+// between, cross rows, columns and diagonals of the image as a run of five
+// to eleven dark and light runs of one width. Such runs in neighbouring
+// lines are chained; a chain gives the direction of the bars (refined by
+// how sharply darkness averaged along them shows them), the bars are traced
+// to their ends, and the count of bars and their length in modules name the
+// versions to try, in each orientation the bars leave open. The transform
+// from modules to pixels starts from the bars' ends and is fitted to the
+// edges of the fixed patterns the image shows, out from the centre pattern;
+// the outer edges and a search over the corners follow where that fails.
+// Only a symbol whose check codewords verify and whose codewords decode
+// completely is reported, and the whole search keeps to a budget of grey
+// values read.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,8 +30,8 @@ namespace {
 constexpr int32_t kMinRuns = 5;          // dark, light, dark, light, dark at the least (version A)
 constexpr size_t kMaxChains = 400;       // chains tried per image, longest first
 constexpr int32_t kHypothesesTried = 4;  // orientations and versions decoded per chain
-constexpr double kHypothesisSpread = 0.1;
-constexpr double kFixedToDecode = 0.75;  // share of the fixed modules a transform must find to be decoded  // tried while within this share of the best one's fit
+constexpr double kHypothesisSpread = 0.1;  // tried while within this share of the best one's fit
+constexpr double kFixedToDecode = 0.75;    // share of the fixed modules a transform must find to be decoded
 constexpr int32_t kTriesPerPlace = 2;    // chains tried where earlier ones failed
 // Grey values read per image pixel, beyond a fixed allowance, before the
 // search gives up: an image of many symbol-like marks costs a few times a
@@ -50,11 +54,18 @@ struct View {
     const Threshold& threshold;
     mutable int64_t samples = 0;  // grey values read, for the search's budget
 
+    // v within 0 .. limit; a position that is not a number (a transform
+    // near its line at infinity) at 0.
+    static double Clamp(double v, double limit) {
+        if (!(v >= 0)) return 0;
+        return v > limit ? limit : v;
+    }
+
     // Bilinear grey at (x, y); the nearest edge pixel outside.
     double Grey(double x, double y) const {
         ++samples;
-        x = std::min(std::max(x - 0.5, 0.0), double(image.width - 1));
-        y = std::min(std::max(y - 0.5, 0.0), double(image.height - 1));
+        x = Clamp(x - 0.5, double(image.width - 1));
+        y = Clamp(y - 0.5, double(image.height - 1));
         const int32_t x0 = static_cast<int32_t>(x), y0 = static_cast<int32_t>(y);
         const int32_t x1 = std::min(x0 + 1, image.width - 1), y1 = std::min(y0 + 1, image.height - 1);
         const double fx = x - x0, fy = y - y0;
@@ -65,7 +76,9 @@ struct View {
         return top + fy * (bottom - top);
     }
     double Level(double x, double y) const {
-        return threshold.LevelAt(static_cast<int64_t>(std::floor(x)), static_cast<int64_t>(std::floor(y))) + 0.5;
+        return threshold.LevelAt(static_cast<int64_t>(Clamp(x, double(image.width - 1))),
+                                 static_cast<int64_t>(Clamp(y, double(image.height - 1)))) +
+               0.5;
     }
     bool Inside(Point p) const { return p.x >= 0 && p.y >= 0 && p.x < image.width && p.y < image.height; }
     // Positive where darker than the level around.
@@ -1102,14 +1115,21 @@ bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array
             }
             // A map that misses many fixed modules reads no message; decoding
             // it (erasures and all) would only cost.
+            // The symbol lies on the image: corners at most an image's size
+            // outside it (a transform that throws them further is no symbol's).
+            const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
+                                t.Map(0, info.rows)};
+            const double w = view_.image.width, hgt = view_.image.height;
+            if (!std::all_of(q, q + 4, [&](const Point& c) {
+                    return c.x >= -w && c.x <= 2 * w && c.y >= -hgt && c.y <= 2 * hgt;
+                }))
+                continue;
             if (FixedScore(view_, t, fixed) < kFixedToDecode) continue;
             ModuleMatrix matrix;
             std::vector<double> sureness;
             SampleMatrix(view_, t, h.version, matrix, sureness);
             ReadResult r = ReadMatrix(matrix, &sureness);
             if (r.status != ReadStatus::kOk) continue;
-            const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
-                                t.Map(0, info.rows)};
             for (int i = 0; i < 4; ++i) {
                 r.corners[2 * i] = q[i].x;
                 r.corners[2 * i + 1] = q[i].y;
