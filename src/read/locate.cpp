@@ -427,7 +427,7 @@ bool FitChain(const View& view, const Chain& chain, Stack& stack) {
             const Point along{std::cos(angle), std::sin(angle)};
             const Point across{-along.y, along.x};
             double contrast = 0;
-            for (double t = -6 * guess; t <= 6 * guess; t += 0.25 * guess) {
+            for (double t = -6 * guess; t <= 6 * guess; t += guess / 3) {
                 double sum = 0;
                 for (int k = -3; k <= 3; ++k) sum += view.Darkness(stack.middle + t * across + (k * guess) * along);
                 contrast += std::fabs(sum);
@@ -856,9 +856,9 @@ Transform FitToMarks(const View& view, const Transform& start, const std::vector
     // up to 2.5 modules away: the map of the bars' ends alone takes the
     // modules between them as evenly spaced, which in perspective they are
     // not, and no data module there can be taken for a fixed one. Then eight
-    // rows each way, half as many again at each stage, then all.
+    // rows each way, twice as many at each stage, then all.
     bool last = false;
-    for (double reach = 0; !last; reach = reach == 0 ? 8 : reach * 1.5) {
+    for (double reach = 0; !last; reach = reach == 0 ? 8 : reach * 2) {
         if (reach >= middle + 1) {
             reach = middle + 1;
             last = true;
