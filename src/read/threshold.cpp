@@ -95,40 +95,51 @@ void ThresholdImage(const GreyImage& image, Threshold& t) {
     std::vector<uint8_t> low, high;
     BlockExtremes(image, t.blockShift, simd::CurrentLevel(), low, high);
 
-    // The darkest and lightest within one and two blocks of each block:
-    // across first, then down.
+    // The darkest and lightest within one and two blocks of each block,
+    // each a run of steps of one: across first, then down.
     const int32_t across = t.blocksAcross, down = t.blocksDown;
     auto at = [across](int32_t bx, int32_t by) {
         return static_cast<size_t>(by) * static_cast<size_t>(across) + static_cast<size_t>(bx);
     };
     std::vector<uint8_t> rowLow[2], rowHigh[2], areaLow[2], areaHigh[2];
     for (int32_t r = 0; r < 2; ++r) {
-        const int32_t reach = r + 1;
         rowLow[r].resize(blocks);
         rowHigh[r].resize(blocks);
         areaLow[r].resize(blocks);
         areaHigh[r].resize(blocks);
-        for (int32_t by = 0; by < down; ++by)
-            for (int32_t bx = 0; bx < across; ++bx) {
-                uint8_t lo = 255, hi = 0;
-                for (int32_t x = std::max(0, bx - reach); x <= std::min(across - 1, bx + reach); ++x) {
-                    lo = std::min(lo, low[at(x, by)]);
-                    hi = std::max(hi, high[at(x, by)]);
-                }
-                rowLow[r][at(bx, by)] = lo;
-                rowHigh[r][at(bx, by)] = hi;
-            }
-        for (int32_t by = 0; by < down; ++by)
-            for (int32_t bx = 0; bx < across; ++bx) {
-                uint8_t lo = 255, hi = 0;
-                for (int32_t y = std::max(0, by - reach); y <= std::min(down - 1, by + reach); ++y) {
-                    lo = std::min(lo, rowLow[r][at(bx, y)]);
-                    hi = std::max(hi, rowHigh[r][at(bx, y)]);
-                }
-                areaLow[r][at(bx, by)] = lo;
-                areaHigh[r][at(bx, by)] = hi;
-            }
     }
+    // Each of count values step apart with its neighbours either side.
+    auto spread = [](const uint8_t* lo, const uint8_t* hi, int32_t count, ptrdiff_t step, uint8_t* outLo,
+                     uint8_t* outHi) {
+        for (int32_t i = 0; i < count; ++i) {
+            uint8_t l = lo[i * step], h = hi[i * step];
+            if (i > 0) {
+                l = std::min(l, lo[(i - 1) * step]);
+                h = std::max(h, hi[(i - 1) * step]);
+            }
+            if (i + 1 < count) {
+                l = std::min(l, lo[(i + 1) * step]);
+                h = std::max(h, hi[(i + 1) * step]);
+            }
+            outLo[i * step] = l;
+            outHi[i * step] = h;
+        }
+    };
+    for (int32_t by = 0; by < down; ++by) {
+        const size_t row = at(0, by);
+        spread(&low[row], &high[row], across, 1, &rowLow[0][row], &rowHigh[0][row]);
+        spread(&rowLow[0][row], &rowHigh[0][row], across, 1, &rowLow[1][row], &rowHigh[1][row]);
+    }
+    for (int32_t bx = 0; bx < across; ++bx) {
+        const ptrdiff_t step = across;
+        spread(&rowLow[0][bx], &rowHigh[0][bx], down, step, &areaLow[0][bx], &areaHigh[0][bx]);
+        // Two down: one down, then one down again into the across-only
+        // values, which are not needed after.
+        spread(&rowLow[1][bx], &rowHigh[1][bx], down, step, &areaLow[1][bx], &areaHigh[1][bx]);
+        spread(&areaLow[1][bx], &areaHigh[1][bx], down, step, &rowLow[1][bx], &rowHigh[1][bx]);
+    }
+    areaLow[1].swap(rowLow[1]);
+    areaHigh[1].swap(rowHigh[1]);
 
     t.level.assign(blocks, 0);
     for (int32_t by = 0; by < down; ++by) {
