@@ -41,7 +41,8 @@ constexpr int kMaxScans = 300;
 constexpr long kMaxDecoderMemory = 640L << 20;
 
 // libjpeg reports through these: every error and the warning of a file that
-// ends early jump back to the setjmp in Decompress, with the message kept.
+// ends early jump back to the setjmp in Create or Decompress, with the
+// message kept.
 struct JpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
@@ -107,6 +108,14 @@ bool Decompress(jpeg_decompress_struct* cinfo, JpegError* error, const uint8_t* 
     return true;
 }
 
+// jpeg_create_decompress, which fails only for want of memory; like
+// Decompress, a frame of its own for the jump.
+bool Create(jpeg_decompress_struct* cinfo, JpegError* error) {
+    if (setjmp(error->jump)) return false;
+    jpeg_create_decompress(cinfo);
+    return true;
+}
+
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem) {
@@ -120,11 +129,10 @@ bool DecodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, std::stri
     error.manager.output_message = OnOutput;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
-    if (setjmp(error.jump)) {  // jpeg_create_decompress fails only for want of memory
+    if (!Create(&cinfo, &error)) {
         jpeg_destroy_decompress(&cinfo);
         return problem = std::string("libjpeg: ") + error.message, false;
     }
-    jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress;
     cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
 
