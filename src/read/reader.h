@@ -220,10 +220,11 @@ struct GreyImage {
 
 // The image told dark and light by a threshold of its own neighbourhood:
 // square blocks, each with the level halfway between the lowest and highest
-// values of the 3 x 3 (where they show both shades) or 5 x 5 blocks around it, so that uneven
-// light, low contrast and blur still give clean modules. Where that
-// neighbourhood has almost one value the level of the blocks above and left
-// carries over (a large dark or light area has no contrast of its own).
+// values of the 3 x 3 blocks around it (of the 5 x 5 where those are of
+// about one shade), so that uneven light, low contrast and blur still give
+// clean modules. Where that neighbourhood has almost one value the level of
+// the blocks above and left carries over (a large dark or light area has no
+// contrast of its own).
 struct Threshold {
     int32_t width = 0;
     int32_t height = 0;
