@@ -916,13 +916,6 @@ void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleM
         }
 }
 
-// Degrees clockwise from the x axis to the top edge, 0 up to 360.
-double TopEdgeAngle(const double corners[8]) {
-    double angle = std::atan2(corners[3] - corners[1], corners[2] - corners[0]) * 180 / 3.14159265358979323846;
-    if (angle < 0) angle += 360;
-    return angle >= 360 ? angle - 360 : angle;
-}
-
 bool InsideQuad(const double corners[8], Point p) {
     // The sign of every edge's cross product agrees inside a convex quad.
     int positive = 0, negative = 0;
@@ -1136,7 +1129,7 @@ bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array
             }
             const Point top = q[1] - q[0];
             const Point side = q[3] - q[0];
-            const double angle = TopEdgeAngle(r.corners);
+            const double angle = CornersAngle(r.corners);
             r.angle = angle;
             SymbolPlacement& p = r.placement;
             p.version = h.version;
@@ -1162,27 +1155,6 @@ bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array
         }
     }
     return false;
-}
-
-// The symbol of the clean-image search, in the form of the finder's results.
-void AddCorners(ReadResult& r) {
-    const SymbolPlacement& p = r.placement;
-    const double x0 = p.symbolWidth > 0 ? p.symbolLeft : p.left + 2.0 * p.moduleSize;
-    const double y0 = p.symbolHeight > 0 ? p.symbolTop : p.top + 2.0 * p.moduleSize;
-    const VersionInfo& v = VersionTable[p.version];
-    const bool turned = p.rotation == 90 || p.rotation == 270;
-    const double w = p.symbolWidth > 0 ? p.symbolWidth : double(turned ? v.rows : v.columns) * p.moduleSize;
-    const double h = p.symbolHeight > 0 ? p.symbolHeight : double(turned ? v.columns : v.rows) * p.moduleSize;
-    // The box's corners clockwise from the top left, then the symbol's own
-    // top left among them by its rotation; mirrored, the order runs back.
-    const Point box[4] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
-    const int32_t start = p.rotation / 90;
-    for (int i = 0; i < 4; ++i) {
-        int k = p.mirrored ? (start + 1 - i + 8) % 4 : (start + i) % 4;
-        r.corners[2 * i] = box[k].x;
-        r.corners[2 * i + 1] = box[k].y;
-    }
-    r.angle = TopEdgeAngle(r.corners);
 }
 
 }  // namespace
@@ -1318,7 +1290,8 @@ std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols
         surface.bitsPerPixel = 8;
         ReadResult result = FindAndReadSymbol(surface, image.width);
         if (result.status == ReadStatus::kOk) {
-            AddCorners(result);
+            PlacementCorners(result.placement, result.corners);
+            result.angle = CornersAngle(result.corners);
             found.push_back(std::move(result));
         }
     }

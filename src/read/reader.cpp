@@ -1,5 +1,6 @@
 // The reader's stages in a row: sample, read the grid, correct, decode.
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "src/render/codeword_grid.h"
@@ -44,6 +45,42 @@ ReadResult ReadSymbol(const Surface& surface, int32_t width, const SymbolPlaceme
     ReadResult result = ReadMatrix(matrix);
     result.placement = placement;
     return result;
+}
+
+void PlacementCorners(const SymbolPlacement& p, double corners[8]) {
+    constexpr int32_t kQuiet = 2;  // quiet-zone modules on every side
+    double left = p.symbolLeft, top = p.symbolTop, width = p.symbolWidth, height = p.symbolHeight;
+    const bool turned = p.rotation == 90 || p.rotation == 270;
+    if (!(p.symbolWidth > 0 && p.symbolHeight > 0)) {
+        if (p.version < kFirstVersion || p.version > kLastVersion) {
+            for (int i = 0; i < 8; ++i) corners[i] = 0;
+            return;
+        }
+        const VersionInfo& v = VersionTable[p.version];
+        const double m = p.moduleSize;
+        left = p.left + kQuiet * m;
+        top = p.top + kQuiet * m;
+        width = (turned ? v.rows : v.columns) * m;
+        height = (turned ? v.columns : v.rows) * m;
+    }
+    // The rectangle's corners clockwise from its top left; the upright
+    // symbol's corner i lies at one of them, mirrored first, then turned a
+    // quarter clockwise per 90 degrees.
+    const double box[8] = {left, top, left + width, top, left + width, top + height, left, top + height};
+    const int turns = ((p.rotation / 90) % 4 + 4) % 4;
+    for (int i = 0; i < 4; ++i) {
+        const int mirrored = p.mirrored ? (i ^ 1) : i;  // 0<->1, 2<->3: left and right swapped
+        const int at = (mirrored + turns) % 4;
+        corners[2 * i] = box[2 * at];
+        corners[2 * i + 1] = box[2 * at + 1];
+    }
+}
+
+double CornersAngle(const double corners[8]) {
+    double degrees = std::atan2(corners[3] - corners[1], corners[2] - corners[0]) * 180 / 3.14159265358979323846;
+    if (degrees < 0) degrees += 360;
+    if (degrees >= 360) degrees -= 360;
+    return degrees;
 }
 
 ReadResult FindAndReadSymbol(const Surface& surface, int32_t width) {

@@ -326,6 +326,16 @@ ReadResult ReadMatrix(const ModuleMatrix& matrix, const std::vector<double>* sur
 ReadResult ReadSymbol(const Surface& surface, int32_t width, const SymbolPlacement& placement,
                       const PixelRule& rule = {});
 
+// The corners of a placed symbol proper in ReadResult's order (top left,
+// top right, bottom right, bottom left of the upright symbol), on the pixel
+// edges: the image's top left pixel spans 0 to 1 across and down. All 0 for
+// a placement of no version.
+void PlacementCorners(const SymbolPlacement& placement, double corners[8]);
+
+// The angle of the top edge of corners in that order, left to right, in
+// degrees clockwise from the x axis, 0 up to 360.
+double CornersAngle(const double corners[8]);
+
 // A symbol found in the image first: the first candidate of a SymbolSearch
 // whose codewords verify and decode, else what the first candidate gave
 // (kNotFound when there was none).

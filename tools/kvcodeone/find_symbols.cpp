@@ -1,14 +1,9 @@
 #include "tools/kvcodeone/find_symbols.h"
 
-#include <cmath>
 #include <utility>
-
-#include "src/encode/version_table.h"
 
 namespace kvcodeone::cli {
 namespace {
-
-constexpr int32_t kQuiet = 2;  // quiet-zone modules on every side
 
 bool HasCorners(const double corners[8]) {
     for (int i = 0; i < 8; ++i)
@@ -37,8 +32,8 @@ bool Inside(const double corners[8], double x, double y) {
 
 void Complete(reader::ReadResult& result) {
     if (!HasCorners(result.corners)) {
-        CornersOfPlacement(result.placement, result.corners);
-        result.angle = AngleOfCorners(result.corners);
+        reader::PlacementCorners(result.placement, result.corners);
+        result.angle = reader::CornersAngle(result.corners);
     }
 }
 
@@ -54,41 +49,6 @@ std::vector<uint8_t> GreyPixels(const DecodedImage& image) {
             out[x] = static_cast<uint8_t>((114u * in[0] + 587u * in[1] + 299u * in[2] + 500) / 1000);
     }
     return grey;
-}
-
-void CornersOfPlacement(const reader::SymbolPlacement& p, double corners[8]) {
-    double left = p.symbolLeft, top = p.symbolTop, width = p.symbolWidth, height = p.symbolHeight;
-    const bool turned = p.rotation == 90 || p.rotation == 270;
-    if (!(p.symbolWidth > 0 && p.symbolHeight > 0)) {
-        if (p.version < kFirstVersion || p.version > kLastVersion) {
-            for (int i = 0; i < 8; ++i) corners[i] = 0;
-            return;
-        }
-        const VersionInfo& v = VersionTable[p.version];
-        const double m = p.moduleSize;
-        left = p.left + kQuiet * m;
-        top = p.top + kQuiet * m;
-        width = (turned ? v.rows : v.columns) * m;
-        height = (turned ? v.columns : v.rows) * m;
-    }
-    // The rectangle's corners clockwise from its top left; the upright
-    // symbol's corner i lies at one of them, mirrored first, then turned a
-    // quarter clockwise per 90 degrees.
-    const double box[8] = {left, top, left + width, top, left + width, top + height, left, top + height};
-    const int turns = ((p.rotation / 90) % 4 + 4) % 4;
-    for (int i = 0; i < 4; ++i) {
-        const int mirrored = p.mirrored ? (i ^ 1) : i;  // 0<->1, 2<->3: left and right swapped
-        const int at = (mirrored + turns) % 4;
-        corners[2 * i] = box[2 * at];
-        corners[2 * i + 1] = box[2 * at + 1];
-    }
-}
-
-double AngleOfCorners(const double corners[8]) {
-    double degrees = std::atan2(corners[3] - corners[1], corners[2] - corners[0]) * 180 / 3.14159265358979323846;
-    if (degrees < 0) degrees += 360;
-    if (degrees >= 360) degrees -= 360;
-    return degrees;
 }
 
 bool SameSymbol(const reader::ReadResult& a, const reader::ReadResult& b) {

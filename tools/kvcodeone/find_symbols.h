@@ -15,15 +15,6 @@ namespace kvcodeone::cli {
 // apart, top row first.
 std::vector<uint8_t> GreyPixels(const DecodedImage& image);
 
-// The corners of a placed symbol proper, in ReadResult's order (top left,
-// top right, bottom right, bottom left of the upright symbol), on the pixel
-// edges: the image's top left pixel spans 0 to 1 across and down.
-void CornersOfPlacement(const reader::SymbolPlacement& placement, double corners[8]);
-
-// The angle of the top edge, left to right, in degrees clockwise from the
-// x axis, 0 up to 360.
-double AngleOfCorners(const double corners[8]);
-
 // Whether two results are the same symbol seen twice: the same message,
 // and the centre of either within the other's corners.
 bool SameSymbol(const reader::ReadResult& a, const reader::ReadResult& b);
