@@ -147,16 +147,16 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    cp::CorpusSpec spec;
+    cp::CorpusPlan plan;
     std::vector<cp::Kind> kinds;
     std::string dumpDir;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--repeats" && hasValue) {
-            spec.repeats = std::max(1, std::atoi(argv[++i]));
+            plan.repeats = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--seed" && hasValue) {
-            spec.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+            plan.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (arg == "--dump" && hasValue) {
             dumpDir = argv[++i];
         } else if (arg == "--kind" && hasValue) {
@@ -172,11 +172,11 @@ int main(int argc, char** argv) {
     if (kinds.empty()) kinds = cp::AllKinds();
 
     std::printf("Symbols read of those shown, per kind of damage (pitches");
-    for (double p : spec.pitches) std::printf(" %g", p);
+    for (double p : plan.pitches) std::printf(" %g", p);
     std::printf(" px, versions");
-    for (int32_t v : spec.versions) std::printf(" %c", static_cast<char>('A' + v - 3));
-    for (const auto& [v, p] : spec.extra) std::printf(", %c at %g", static_cast<char>('A' + v - 3), p);
-    std::printf("; seed %u, %d repeat%s)\n", static_cast<unsigned>(spec.seed), spec.repeats, spec.repeats == 1 ? "" : "s");
+    for (int32_t v : plan.versions) std::printf(" %c", static_cast<char>('A' + v - 3));
+    for (const auto& [v, p] : plan.extra) std::printf(", %c at %g", static_cast<char>('A' + v - 3), p);
+    std::printf("; seed %u, %d repeat%s)\n", static_cast<unsigned>(plan.seed), plan.repeats, plan.repeats == 1 ? "" : "s");
     if (!cp::HaveJpeg()) std::printf("(built without libjpeg: no jpeg kind, and phone without its JPEG step)\n");
     std::printf("%-13s | %-17s | %-17s | %-17s | %-14s | %s\n", "kind", "ours now", "ours before", "zxing Data Matrix",
                 "wrong now/bef/zx", "ms per image now/bef/zx");
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
             continue;
         }
         Tally now, before, zxing;
-        for (const cp::Case& c : cp::BuildCases(kind, spec)) {
+        for (const cp::Case& c : cp::BuildCases(kind, plan)) {
             Measure(now, c, OursNow);
             Measure(before, c, OursBefore);
             if (!dumpDir.empty()) {
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
                 if (found < c.symbols.size()) Dump(dumpDir, c);
             }
         }
-        for (const cp::Case& c : cp::BuildCases(kind, spec, DataMatrixModules)) Measure(zxing, c, Zxing);
+        for (const cp::Case& c : cp::BuildCases(kind, plan, DataMatrixModules)) Measure(zxing, c, Zxing);
         std::printf("%-13s | %-17s | %-17s | %-17s | %4lld/%4lld/%4lld | %6.1f %6.1f %6.1f\n", cp::KindName(kind),
                     now.Cell().c_str(), before.Cell().c_str(), zxing.Cell().c_str(), static_cast<long long>(now.wrong),
                     static_cast<long long>(before.wrong), static_cast<long long>(zxing.wrong), now.MsPerImage(),

@@ -904,33 +904,33 @@ bool BuildCase(Kind kind, int32_t version, double pitch, uint32_t seed, const st
     return true;
 }
 
-std::vector<Case> BuildCases(Kind kind, const CorpusSpec& spec, const SymbolSource& source) {
+std::vector<Case> BuildCases(Kind kind, const CorpusPlan& plan, const SymbolSource& source) {
     std::vector<Case> cases;
     if (!KindAvailable(kind)) return cases;
     std::vector<std::pair<int32_t, double>> shapes;
-    for (int32_t v : spec.versions)
-        for (double p : spec.pitches) shapes.push_back({v, p});
-    shapes.insert(shapes.end(), spec.extra.begin(), spec.extra.end());
+    for (int32_t v : plan.versions)
+        for (double p : plan.pitches) shapes.push_back({v, p});
+    shapes.insert(shapes.end(), plan.extra.begin(), plan.extra.end());
 
     const int32_t kindIndex = static_cast<int32_t>(kind);
-    const int32_t count = std::max(spec.messages, 1);
+    const int32_t count = std::max(plan.messages, 1);
     const double kFill[3] = {1.0, 0.8, 0.5};  // by style
     std::map<std::pair<int32_t, int32_t>, Bytes> messagesMade;  // by version and message number
-    const int32_t every = std::max(spec.every, 1);
+    const int32_t every = std::max(plan.every, 1);
     int32_t made = 0;
-    for (int32_t repeat = 0; repeat < std::max(spec.repeats, 1); ++repeat) {
+    for (int32_t repeat = 0; repeat < std::max(plan.repeats, 1); ++repeat) {
         for (size_t i = 0; i < shapes.size(); ++i) {
             if (made++ % every != 0) continue;
             const int32_t version = shapes[i].first;
             const double pitch = shapes[i].second;
-            const uint32_t seed = Mix(Mix(Mix(spec.seed, static_cast<uint32_t>(kindIndex)), static_cast<uint32_t>(i)),
+            const uint32_t seed = Mix(Mix(Mix(plan.seed, static_cast<uint32_t>(kindIndex)), static_cast<uint32_t>(i)),
                                       static_cast<uint32_t>(repeat));
             // The messages of the version in turn; the second symbol takes the next.
             std::vector<Bytes> messages;
             for (int32_t s = 0; s < 2; ++s) {
                 const int32_t k = (static_cast<int32_t>(i) + repeat * 7 + kindIndex + s) % count;
                 Bytes& m = messagesMade[{version, k}];
-                if (m.empty()) m = MessageFor(version, k % 3, kFill[k % 3], Mix(spec.seed, static_cast<uint32_t>(version * 16 + k)));
+                if (m.empty()) m = MessageFor(version, k % 3, kFill[k % 3], Mix(plan.seed, static_cast<uint32_t>(version * 16 + k)));
                 messages.push_back(m);
             }
             Case c;

@@ -209,7 +209,7 @@ struct Case {
 // symbology's writer (for comparison; it may choose its own size).
 using SymbolSource = std::function<Modules(const Bytes& message, int32_t version)>;
 
-struct CorpusSpec {
+struct CorpusPlan {
     std::vector<double> pitches = {2, 2.5, 3, 4, 6};
     std::vector<int32_t> versions = {3, 4, 5, 6, 7};  // each at every pitch
     // Larger versions at pitches of their own, which keep the images small.
@@ -225,9 +225,9 @@ struct CorpusSpec {
     int32_t every = 1;
 };
 
-// The cases of one kind: every (version, pitch) of the spec, repeats times.
+// The cases of one kind: every (version, pitch) of the plan, repeats times.
 // A case whose message the source cannot hold is left out.
-std::vector<Case> BuildCases(Kind kind, const CorpusSpec& spec, const SymbolSource& source = CodeOneModules);
+std::vector<Case> BuildCases(Kind kind, const CorpusPlan& plan, const SymbolSource& source = CodeOneModules);
 
 // One case, as BuildCases makes each: the symbols' messages (two for
 // kTwoSymbols, one otherwise), the pitch and the case's seed. False when

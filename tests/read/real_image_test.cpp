@@ -92,9 +92,9 @@ class RealImages : public testing::TestWithParam<Kind> {};
 TEST_P(RealImages, ReadAtTheKindsRateAndNeverWrong) {
     const Kind kind = GetParam();
     if (!cp::KindAvailable(kind)) GTEST_SKIP() << cp::KindName(kind) << " needs libjpeg";
-    cp::CorpusSpec spec;
-    spec.every = Emulated() ? 3 : 1;
-    const std::vector<cp::Case> cases = cp::BuildCases(kind, spec);
+    cp::CorpusPlan plan;
+    plan.every = Emulated() ? 3 : 1;
+    const std::vector<cp::Case> cases = cp::BuildCases(kind, plan);
     ASSERT_FALSE(cases.empty());
     int32_t shown = 0, read = 0;
     for (const cp::Case& c : cases) {
@@ -297,12 +297,12 @@ TEST(DamagedImages, ManyCandidatesStayWithinTheSearchBudget) {
 // their centres through the corners (half-way grey between dark and light)
 // read as the message.
 TEST(Corpus, SymbolsLieAtTheirCornersAndHoldTheirMessages) {
-    cp::CorpusSpec spec;
-    spec.pitches = {2.5, 4};
-    spec.versions = {3, 6};
-    spec.extra = {};
+    cp::CorpusPlan plan;
+    plan.pitches = {2.5, 4};
+    plan.versions = {3, 6};
+    plan.extra = {};
     for (Kind kind : {Kind::kClean, Kind::kRotated, Kind::kPerspective, Kind::kRescaled, Kind::kTwoSymbols}) {
-        const std::vector<cp::Case> cases = cp::BuildCases(kind, spec), again = cp::BuildCases(kind, spec);
+        const std::vector<cp::Case> cases = cp::BuildCases(kind, plan), again = cp::BuildCases(kind, plan);
         ASSERT_EQ(cases.size(), 4u);
         for (size_t i = 0; i < cases.size(); ++i) {
             const cp::Case& c = cases[i];
