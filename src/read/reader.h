@@ -218,6 +218,12 @@ struct GreyImage {
     int64_t stride = 0;
 };
 
+// The grey of a colour, as the reader takes every colour image:
+// (299 R + 587 G + 114 B) / 1000, rounded.
+inline uint8_t GreyOf(uint32_t red, uint32_t green, uint32_t blue) {
+    return static_cast<uint8_t>((299 * red + 587 * green + 114 * blue + 500) / 1000);
+}
+
 // The image told dark and light by a threshold of its own neighbourhood:
 // square blocks, each with the level halfway between the lowest and highest
 // values of the 3 x 3 blocks around it (of the 5 x 5 where those are of
@@ -226,8 +232,6 @@ struct GreyImage {
 // the blocks above and left carries over (a large dark or light area has no
 // contrast of its own).
 struct Threshold {
-    int32_t width = 0;
-    int32_t height = 0;
     int32_t blockShift = 3;  // blocks of 1 << blockShift pixels a side
     int32_t blocksAcross = 0;
     int32_t blocksDown = 0;

@@ -76,8 +76,6 @@ void BlockExtremes(const GreyImage& image, int32_t shift, simd::Level level, std
 }
 
 void ThresholdImage(const GreyImage& image, Threshold& t) {
-    t.width = image.width;
-    t.height = image.height;
     // Blocks of 8 pixels, 16 in large images so that the neighbourhood spans
     // several modules of a symbol filling a good part of it; a power of two,
     // so that a pixel's block is a shift away.

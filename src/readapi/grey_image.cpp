@@ -19,10 +19,6 @@ int32_t BytesPerPixel(LONG format) {
     }
 }
 
-inline uint8_t Luma(uint32_t r, uint32_t g, uint32_t b) {
-    return static_cast<uint8_t>((299 * r + 587 * g + 114 * b + 500) / 1000);
-}
-
 // The grey as the pixel shows over white.
 inline uint8_t OverWhite(uint32_t grey, uint32_t alpha) {
     return static_cast<uint8_t>((grey * alpha + 255 * (255 - alpha) + 127) / 255);
@@ -38,9 +34,9 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, LONG format) {
     if (format == KV_READ_GREY8) {
         std::memcpy(out, in, static_cast<std::size_t>(width));
     } else if (format == KV_READ_BGR24 || format == KV_READ_RGB24) {
-        for (int32_t x = 0; x < width; ++x, in += 3) out[x] = Luma(in[order.red], in[1], in[order.blue]);
+        for (int32_t x = 0; x < width; ++x, in += 3) out[x] = reader::GreyOf(in[order.red], in[1], in[order.blue]);
     } else {
-        for (int32_t x = 0; x < width; ++x, in += 4) out[x] = OverWhite(Luma(in[order.red], in[1], in[order.blue]), in[3]);
+        for (int32_t x = 0; x < width; ++x, in += 4) out[x] = OverWhite(reader::GreyOf(in[order.red], in[1], in[order.blue]), in[3]);
     }
 }
 

@@ -46,7 +46,7 @@ std::vector<uint8_t> GreyPixels(const DecodedImage& image) {
         const uint8_t* in = image.bgr.data() + y * static_cast<size_t>(image.stride);
         uint8_t* out = grey.data() + y * width;
         for (size_t x = 0; x < width; ++x, in += 3)
-            out[x] = static_cast<uint8_t>((114u * in[0] + 587u * in[1] + 299u * in[2] + 500) / 1000);
+            out[x] = reader::GreyOf(in[2], in[1], in[0]);
     }
     return grey;
 }
