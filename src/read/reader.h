@@ -9,9 +9,10 @@
 //   correct.cpp  Reed-Solomon decoding of every block, de-interleaving
 //   decode.cpp   data codewords -> header and message bytes, all six modes
 //   reader.cpp   the stages in a row
-//   threshold.cpp, locate.cpp  grey images as scans and photos give them:
-//                a local threshold, the centre pattern found at any angle,
-//                modules sampled through a perspective transform
+//   threshold.cpp, candidates.cpp, geometry.cpp, locate.cpp  grey images as
+//                scans and photos give them: a local threshold, the centre
+//                pattern found at any angle, modules sampled through a
+//                perspective transform
 //
 // Unlike the library proper the reader allocates (std::vector); it still
 // keeps no state between calls and throws nothing.
