@@ -1,0 +1,40 @@
+# cmake -DBUILD=build-dir -DPREFIX=scratch-prefix -DNM=nm -P CheckUninstrumentedInstall.cmake
+#
+# What cmake --install ships needs no sanitizer's runtime: no installed
+# program or shared library refers to one. A build that instruments the
+# fuzz targets' libraries must keep that instrumentation to them.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+                OUTPUT_QUIET RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${err}")
+endif()
+file(GLOB_RECURSE files LIST_DIRECTORIES false ${PREFIX}/*)
+set(checked 0)
+foreach(file ${files})
+  if(IS_SYMLINK ${file})
+    continue()
+  endif()
+  file(READ ${file} magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")  # ELF
+    continue()
+  endif()
+  execute_process(COMMAND ${NM} -D --undefined-only ${file} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} -D failed on ${file}")
+  endif()
+  string(REGEX MATCHALL "__(asan|ubsan|tsan|msan|lsan|sancov|sanitizer)_[A-Za-z0-9_]*" hits "${undefined}")
+  if(hits)
+    list(REMOVE_DUPLICATES hits)
+    list(LENGTH hits count)
+    list(SUBLIST hits 0 5 first)
+    string(REPLACE ";" ", " first "${first}")
+    message(FATAL_ERROR "${file} needs a sanitizer's runtime: ${count} symbols (${first} ...)")
+  endif()
+  math(EXPR checked "${checked} + 1")
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no program or shared library found in ${PREFIX}")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
+message(STATUS "${checked} installed programs and libraries need no sanitizer runtime")
