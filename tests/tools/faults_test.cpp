@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "command_support.h"
+#include "tests/support/sanitizers.h"
 
 namespace kvcodeone::testing {
 namespace {
@@ -200,7 +201,7 @@ TEST(CommandFaults, ImagesAboveTheLimitsAreRefusedBeforeAllocating) {
 // never an abort, and leaves no file. Not under AddressSanitizer, which
 // cannot start in so small an address space.
 TEST(CommandFaults, ImageTheMemoryCannotHoldIsAnErrorNotAnAbort) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KVCODEONE_TEST_ASAN
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
 #endif
     TempDir dir;

@@ -17,6 +17,7 @@
 #endif
 
 #include "command_support.h"
+#include "tests/support/sanitizers.h"
 
 namespace kvcodeone::testing {
 namespace {
@@ -328,7 +329,7 @@ size_t FrameHeight(const std::string& jpeg) {
 // claims: under an address space far smaller than its pixels would take,
 // the refusal is the limit, not memory running out.
 TEST(CommandImages, JpegAboveTheLimitsIsRefusedBeforeAllocating) {
-#if defined(__SANITIZE_ADDRESS__)
+#if KVCODEONE_TEST_ASAN
     GTEST_SKIP() << "AddressSanitizer needs more address space than the limit";
 #endif
     const std::string small = JpegOf(Painted("HUGE"), JpegKind::kColour, false);
