@@ -62,11 +62,11 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
     for (uint8_t& b : codewords) b = static_cast<uint8_t>(rng());
 }
 
-// Paints the case both ways on two copies of one random surface; true when
-// every byte, guards included, agrees. The fast painter paints with the
-// kernels of the level given (each level the processor has, so that each
-// form is checked wherever the tests run).
-::testing::AssertionResult PaintsAlikeWith(const Case& c, simd::Level level, std::mt19937& rng) {
+// Paints the case both ways on copies of one random surface: the reference
+// once, then the fast painter with the kernels of each level the processor
+// runs, widest first (so that each form is checked wherever the tests run);
+// a success when every byte, guards included, agrees at every level.
+::testing::AssertionResult PaintsAlike(const Case& c, std::mt19937& rng) {
     const VersionInfo& v = VersionTable[c.version];
     const int64_t width = int64_t{v.totalColumns} * c.moduleSize;
     const int64_t height = int64_t{v.totalRows} * c.moduleSize;
@@ -77,8 +77,8 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
     shape.bitOrder = c.format.bitOrder;
     shape.bottomUp = c.bottomUp;
     shape.padBytes = c.padBytes;
-    GuardedSurface reference = RandomSurface(shape, rng);
-    GuardedSurface fast(reference);
+    const GuardedSurface start = RandomSurface(shape, rng);
+    GuardedSurface reference(start);
 
     uint8_t codewords[kCodewordBufferSize];
     RandomCodewords(codewords, rng);
@@ -95,37 +95,30 @@ void RandomCodewords(uint8_t (&codewords)[kCodewordBufferSize], std::mt19937& rn
     paint.transparent = c.transparent;
     PaintDescription referencePaint = paint;
     referencePaint.surface = reference.surface();
-    paint.surface = fast.surface();
-
     DrawSymbolReference(referencePaint, codewords, c.version);
-    PaintSymbol(paint, codewords, c.version, level);
-
-    if (!fast.GuardsIntact()) return ::testing::AssertionFailure() << Describe(c) << ": guard bytes changed";
     const std::vector<uint8_t>& a = reference.memory();
-    const std::vector<uint8_t>& b = fast.memory();
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            const int64_t offset = static_cast<int64_t>(i) - static_cast<int64_t>(GuardedSurface::kGuardBytes);
-            return ::testing::AssertionFailure()
-                   << Describe(c) << ": byte " << offset << " of the rows (row "
-                   << (c.bottomUp ? shape.rows - 1 - offset / reference.rowBytes() : offset / reference.rowBytes())
-                   << ", byte " << offset % reference.rowBytes() << ") is " << int(b[i]) << ", reference "
-                   << int(a[i]);
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
 
-// The case at every level the processor runs, widest first, each from the
-// same random state.
-::testing::AssertionResult PaintsAlike(const Case& c, std::mt19937& rng) {
-    const std::mt19937 start = rng;
     for (int32_t l = static_cast<int32_t>(simd::CurrentLevel()); l >= 0; --l) {
         const simd::Level level = static_cast<simd::Level>(l);
-        std::mt19937 state = start;
-        ::testing::AssertionResult result = PaintsAlikeWith(c, level, state);
-        if (!result) return result << " (level " << simd::LevelName(level) << ")";
-        if (l == static_cast<int32_t>(simd::CurrentLevel())) rng = state;
+        GuardedSurface fast(start);
+        paint.surface = fast.surface();
+        PaintSymbol(paint, codewords, c.version, level);
+
+        if (!fast.GuardsIntact())
+            return ::testing::AssertionFailure() << Describe(c) << ": guard bytes changed (level "
+                                                 << simd::LevelName(level) << ")";
+        const std::vector<uint8_t>& b = fast.memory();
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) {
+                const int64_t offset = static_cast<int64_t>(i) - static_cast<int64_t>(GuardedSurface::kGuardBytes);
+                return ::testing::AssertionFailure()
+                       << Describe(c) << ": byte " << offset << " of the rows (row "
+                       << (c.bottomUp ? shape.rows - 1 - offset / reference.rowBytes()
+                                      : offset / reference.rowBytes())
+                       << ", byte " << offset % reference.rowBytes() << ") is " << int(b[i]) << ", reference "
+                       << int(a[i]) << " (level " << simd::LevelName(level) << ")";
+            }
+        }
     }
     return ::testing::AssertionSuccess();
 }
