@@ -181,6 +181,12 @@ KV_EXPORT LONG KV_API KvCodeOneWriteBitmap(const KvCodeOneTarget *target, const 
  * fewer. Nothing past the header and that table is read. Rows are |biWidth|
  * pixels rounded up to 4 bytes, stored bottom-up unless biHeight is negative
  * (a 12-byte header is always bottom-up).
+ * Byte order: the header's fields are read in the host's order, as a host
+ * that fills in the struct writes them; a header whose size field gives 40
+ * or 12 only when read little-endian (on a big-endian host, one laid out as
+ * a .bmp file holds it) is read little-endian throughout. On a little-endian
+ * host the two are one. The colour table and the pixels are the DIB's own
+ * little-endian layout on every host: 16-bit pixel values low byte first.
  * Pixel values: at 1 bpp dark modules are 1 bits when colour-table entry 0 is
  * white or entry 1 is black, else 0 bits (an entry the table does not hold
  * is not black); at 4 and 8 bpp the nearest entries of the DIB's own colour

@@ -2,6 +2,14 @@
 // host's target points at. The header is read as bytes, only as far as its
 // size field and its colour table say, so a header at the very end of the
 // host's memory is read safely.
+//
+// Its fields are in the host's order, as a host that fills the struct
+// writes them, or little-endian, as a .bmp file holds them: a big-endian
+// host may hand over a DIB loaded from a file. The size field tells the two
+// apart, since 40 and 12 stored little-endian read in big-endian order as
+// sizes no header has. On a little-endian host both are one order. The
+// pixels are the DIB's own little-endian layout on every host.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -40,19 +48,63 @@ int64_t Magnitude(LONG value) {
     return value < 0 ? -int64_t{value} : int64_t{value};
 }
 
-// Copies the header into the work copy and reads its colour table. Returns
-// KV_OK, KV_ERR_FORMAT or KV_ERR_BITMAP; entries receives how many table
-// entries the header holds.
+// A field's bytes in the opposite order.
+template <typename Field>
+void Reverse(Field& field) {
+    uint8_t bytes[sizeof(Field)];
+    std::memcpy(bytes, &field, sizeof bytes);
+    std::reverse(bytes, bytes + sizeof bytes);
+    std::memcpy(&field, bytes, sizeof bytes);
+}
+
+// The header's fields in the other byte order than they were read in.
+void ReverseFields(BITMAPINFOHEADER& h) {
+    Reverse(h.biSize);
+    Reverse(h.biWidth);
+    Reverse(h.biHeight);
+    Reverse(h.biPlanes);
+    Reverse(h.biBitCount);
+    Reverse(h.biCompression);
+    Reverse(h.biSizeImage);
+    Reverse(h.biXPelsPerMeter);
+    Reverse(h.biYPelsPerMeter);
+    Reverse(h.biClrUsed);
+    Reverse(h.biClrImportant);
+}
+
+void ReverseFields(BITMAPCOREHEADER& c) {
+    Reverse(c.bcSize);
+    Reverse(c.bcWidth);
+    Reverse(c.bcHeight);
+    Reverse(c.bcPlanes);
+    Reverse(c.bcBitCount);
+}
+
+bool KnownSize(DWORD size) { return size == kInfoHeaderSize || size == kCoreHeaderSize; }
+
+// Copies the header into the work copy, in the host's order, and reads its
+// colour table. Returns KV_OK, KV_ERR_FORMAT or KV_ERR_BITMAP; entries
+// receives how many table entries the header holds.
 int32_t ReadHeader(const uint8_t* header, HeaderWorkCopy& work, int32_t& entries) {
     DWORD size = 0;
     std::memcpy(&size, header, sizeof size);
+    // The size as little-endian bytes: on a little-endian host the same as
+    // the host's reading, so that nothing is reversed there; on a
+    // big-endian host the 40 or 12 of a file's header, which the host's
+    // reading gives as 0x28000000 or 0x0C000000.
+    const DWORD stored = static_cast<DWORD>(header[0]) | static_cast<DWORD>(header[1]) << 8 |
+                         static_cast<DWORD>(header[2]) << 16 | static_cast<DWORD>(header[3]) << 24;
+    const bool reversed = !KnownSize(size) && KnownSize(stored);
+    if (reversed) size = stored;
     BITMAPINFOHEADER& h = work.header;
     bool core = false;
     if (size == kInfoHeaderSize) {
         std::memcpy(&h, header, sizeof h);
+        if (reversed) ReverseFields(h);
     } else if (size == kCoreHeaderSize) {
         BITMAPCOREHEADER c{};
         std::memcpy(&c, header, sizeof c);
+        if (reversed) ReverseFields(c);
         h.biSize = kCoreHeaderSize;
         h.biWidth = c.bcWidth;
         h.biHeight = c.bcHeight;

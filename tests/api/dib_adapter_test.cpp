@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "kvcodeone.h"
 #include "src/api/adapters.h"
+#include "src/api/colors.h"
 #include "support/api_fixture.h"
 #include "support/read_back.h"
 
@@ -317,6 +319,107 @@ TEST(WriteDIB, RefusedHeaders) {
         KvCodeOneTarget target = PixelsAt(image.data());
         KvCodeOneOptions o = kvtest::Options("A");
         EXPECT_EQ(KvCodeOneWriteDIB(&target, &o, dib.header()), KV_OK) << bpp;
+    }
+}
+
+// The header's bytes in a chosen order, whatever the host's: little-endian
+// as a .bmp file holds it, or big-endian.
+struct HeaderBytes {
+    std::vector<uint8_t> bytes;
+    bool little;
+
+    void Put(size_t at, uint32_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            bytes[at + (little ? i : width - 1 - i)] = static_cast<uint8_t>(value >> (8 * i));
+    }
+};
+
+enum class Layout { kStruct, kLittleEndian, kBigEndian };
+
+Dib DibIn(Layout layout, bool core, LONG width, LONG height, WORD bpp, const std::vector<RGBQUAD>& table) {
+    if (layout == Layout::kStruct)
+        return core ? CoreHeader(static_cast<WORD>(width), static_cast<WORD>(height), bpp, table)
+                    : InfoHeader(width, height, bpp, table);
+    HeaderBytes h{std::vector<uint8_t>(core ? 12 : 40), layout == Layout::kLittleEndian};
+    h.Put(0, core ? 12 : 40, 4);
+    if (core) {
+        h.Put(4, static_cast<uint32_t>(width), 2);
+        h.Put(6, static_cast<uint32_t>(height), 2);
+        h.Put(8, 1, 2);
+        h.Put(10, bpp, 2);
+    } else {
+        h.Put(4, static_cast<uint32_t>(width), 4);
+        h.Put(8, static_cast<uint32_t>(height), 4);
+        h.Put(12, 1, 2);
+        h.Put(14, bpp, 2);
+    }
+    Dib d;
+    d.core = core;
+    d.bytes = std::move(h.bytes);
+    for (const RGBQUAD& q : table) {
+        d.bytes.insert(d.bytes.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed});
+        if (!core) d.bytes.push_back(0);
+    }
+    return d;
+}
+
+// A header filled through the struct and one in a .bmp file's
+// little-endian bytes paint what KvCodeOneWrite paints into the same rows,
+// on every host; big-endian bytes are a header only where that is the
+// host's own order.
+TEST(WriteDIB, HeaderInHostOrFileOrderPaintsAsTheBuffer) {
+    constexpr LONG kWidth = 141, kRows = 135;
+    struct Case {
+        bool core;
+        WORD bpp;
+        bool bottomUp;
+    };
+    const Case cases[] = {{false, 1, true}, {false, 4, false}, {false, 8, true}, {false, 16, false},
+                          {false, 24, true}, {false, 32, false}, {true, 1, true},  {true, 4, true},
+                          {true, 8, true}, {true, 24, true}};
+    const bool bigEndianHost = std::endian::native == std::endian::big;
+    for (const Case& c : cases) {
+        // The buffer's default palettes as the DIB's table, and white first
+        // at 1 bpp: both calls then paint the same values.
+        std::vector<RGBQUAD> table;
+        if (c.bpp == 1) table = {RGBQUAD{0xFF, 0xFF, 0xFF, 0}, RGBQUAD{0, 0, 0, 0}};
+        if (c.bpp == 4) table.assign(kvcodeone::DefaultPalette16.begin(), kvcodeone::DefaultPalette16.end());
+        if (c.bpp == 8) table.assign(kvcodeone::DefaultPalette256.begin(), kvcodeone::DefaultPalette256.end());
+        const int32_t rowBytes = static_cast<int32_t>(kvcodeone::DibRowBytes(kWidth, c.bpp));
+        KvCodeOneOptions o = kvtest::Options(kMessage);
+        o.flags = KV_ALIGN_HCENTER | KV_COLORS;
+        o.foreColor = 0x204A7E;  // every byte its own, so that one out of place shows
+        o.backColor = 0xD8F0E4;
+
+        std::vector<uint8_t> expected(static_cast<size_t>(rowBytes) * kRows, 0x5A);
+        KvCodeOneTarget buffer = PixelsAt(expected.data() + (c.bottomUp ? (kRows - 1) * rowBytes : 0));
+        buffer.bmWidth = kWidth;
+        buffer.bmHeight = kRows;
+        buffer.bmWidthBytes = c.bottomUp ? -rowBytes : rowBytes;
+        buffer.bmPlanes = 1;
+        buffer.bmBitsPixel = c.bpp;
+        buffer.monoPolarity = 0;  // dark modules 1 bits, as white-first tables give
+        ASSERT_EQ(KvCodeOneWrite(&buffer, &o), KV_OK);
+
+        for (Layout layout : {Layout::kStruct, Layout::kLittleEndian, Layout::kBigEndian}) {
+            SCOPED_TRACE(std::string(c.core ? "12-byte " : "40-byte ") + std::to_string(c.bpp) + " bpp" +
+                         (layout == Layout::kStruct         ? ", struct"
+                          : layout == Layout::kLittleEndian ? ", little-endian bytes"
+                                                            : ", big-endian bytes"));
+            const Dib dib = DibIn(layout, c.core, kWidth, c.bottomUp ? kRows : -kRows, c.bpp, table);
+            std::vector<uint8_t> pixels(expected.size(), 0x5A);
+            KvCodeOneTarget t = PixelsAt(pixels.data());
+            const LONG status = KvCodeOneWriteDIB(&t, &o, dib.header());
+            if (layout == Layout::kBigEndian && !bigEndianHost) {
+                EXPECT_EQ(status, KV_ERR_BITMAP);
+                EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t b) { return b == 0x5A; }));
+                continue;
+            }
+            ASSERT_EQ(status, KV_OK);
+            const size_t firstDifference = std::mismatch(pixels.begin(), pixels.end(), expected.begin()).first -
+                                           pixels.begin();
+            EXPECT_EQ(firstDifference, pixels.size()) << "the first byte that differs";
+        }
     }
 }
 
