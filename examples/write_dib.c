@@ -7,8 +7,11 @@
  * A packed DIB is a BITMAPINFOHEADER, its colour table and the pixel rows,
  * in one block; a .bmp file is the same block behind a 14-byte file header.
  * The program builds a 1-bit DIB (black and white), lets the library paint
- * into its rows with KvCodeOneWriteDIB and writes the file. It builds
- * unchanged on Windows and elsewhere.
+ * into its rows with KvCodeOneWriteDIB and writes the file. The headers are
+ * written byte by byte in little-endian order, as .bmp files hold them, so
+ * that the file is the same on every host; the library takes a header laid
+ * out so on any host, as well as one filled in through the struct. It
+ * builds unchanged on Windows and elsewhere.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,10 +37,8 @@ int main(int argc, char **argv) {
     const char *path = argc > 2 ? argv[2] : "kvcodeone-dib.bmp";
     KvCodeOneOptions options;
     KvCodeOneTarget target;
-    BITMAPINFOHEADER *header;
-    RGBQUAD *colors;
-    unsigned char *dib, *pixels, fileHeader[14];
-    unsigned long rowBytes, imageBytes, dibBytes;
+    unsigned char *dib, *colors, *pixels, fileHeader[14];
+    unsigned long rowBytes, imageBytes, dibBytes, pelsPerMeter;
     FILE *file;
     LONG status, width, height;
     int written;
@@ -55,38 +56,38 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    /* Header, two colours, then rows of 1-bit pixels padded to 4 bytes. */
-    rowBytes = ((unsigned long)options.width + 31) / 32 * 4;
-    imageBytes = rowBytes * (unsigned long)options.height;
-    dibBytes = sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + imageBytes;
-    dib = (unsigned char *)calloc(1, dibBytes);
+    /* The 40-byte header, two colours (4 bytes each: blue, green, red, 0),
+     * then rows of 1-bit pixels padded to 4 bytes. */
+    width = options.width;
+    height = options.height;
+    rowBytes = ((unsigned long)width + 31) / 32 * 4;
+    imageBytes = rowBytes * (unsigned long)height;
+    dibBytes = 40 + 2 * 4 + imageBytes;
+    dib = (unsigned char *)calloc(1, dibBytes); /* fields not set below are 0 */
     if (!dib) {
         fprintf(stderr, "write_dib: out of memory\n");
         return 1;
     }
-    header = (BITMAPINFOHEADER *)dib;
-    colors = (RGBQUAD *)(dib + sizeof(BITMAPINFOHEADER));
-    pixels = dib + sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD);
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = options.width;
-    header->biHeight = options.height; /* positive: rows stored bottom-up */
-    header->biPlanes = 1;
-    header->biBitCount = 1;
-    header->biCompression = BI_RGB;
-    header->biSizeImage = imageBytes;
-    header->biXPelsPerMeter = (DPI * 10000L + 127) / 254;
-    header->biYPelsPerMeter = header->biXPelsPerMeter;
-    header->biClrUsed = 2;
+    colors = dib + 40;
+    pixels = colors + 2 * 4;
+    pelsPerMeter = (DPI * 10000UL + 127) / 254;
+    Put32(dib + 0, 40);                     /* biSize */
+    Put32(dib + 4, (unsigned long)width);   /* biWidth */
+    Put32(dib + 8, (unsigned long)height);  /* biHeight, positive: rows stored bottom-up */
+    Put16(dib + 12, 1);                     /* biPlanes */
+    Put16(dib + 14, 1);                     /* biBitCount; biCompression 0 is BI_RGB */
+    Put32(dib + 20, imageBytes);            /* biSizeImage */
+    Put32(dib + 24, pelsPerMeter);          /* biXPelsPerMeter */
+    Put32(dib + 28, pelsPerMeter);          /* biYPelsPerMeter */
+    Put32(dib + 32, 2);                     /* biClrUsed */
     /* Entry 0 black, entry 1 white: the library paints dark modules as 0 bits. */
-    colors[1].rgbBlue = colors[1].rgbGreen = colors[1].rgbRed = 0xFF;
+    colors[4] = colors[5] = colors[6] = 0xFF;
 
     /* The target gives the pixel memory and the resolution; the header the rest. */
     target.bmBits = pixels;
     target.recordSize = sizeof target;
     options.width = 0; /* the box is the whole picture again */
     options.height = 0;
-    width = header->biWidth;
-    height = header->biHeight;
     status = KvCodeOneWriteDIB(&target, &options, dib);
     if (status != KV_OK) {
         fprintf(stderr, "write_dib: painting failed with status %ld\n", (long)status);
