@@ -1,10 +1,10 @@
-// GS1 element strings from their human form and back (gs1.h). Without the
+// GS1 element strings from their human form and back (element_string.h). Without the
 // whole dictionary of AIs, two tables keyed by the AI's first two digits do
 // the work: the length of the AI, and the data length of the AIs whose data
 // has a predefined length.
-#include "tools/kvcodeone/gs1.h"
+#include "src/gs1/element_string.h"
 
-namespace kvcodeone::cli {
+namespace kvcodeone::gs1 {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -213,4 +213,4 @@ bool Gs1HumanForm(std::string_view s, std::string& human) {
     return true;
 }
 
-}  // namespace kvcodeone::cli
+}  // namespace kvcodeone::gs1

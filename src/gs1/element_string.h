@@ -1,14 +1,16 @@
 // GS1 element strings and their human form: "(01)09501101530003(10)AB-123"
 // as the user writes it, and the application identifiers (AIs) and data
 // concatenated, with a GS byte (0x1D) after each variable-length element that
-// another element follows, as the symbol carries it. Pure functions: no I/O.
+// another element follows, as the symbol carries it. Pure functions: no I/O,
+// no state. The command links them in; libkvcodeone_gs1 (src/gs1api/) gives
+// them to hosts in other languages, so that every host checks alike.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace kvcodeone::cli {
+namespace kvcodeone::gs1 {
 
 // The GS byte that ends a variable-length element.
 constexpr char kGs1Separator = '\x1d';
@@ -36,4 +38,4 @@ bool ParseGs1(std::string_view human, std::string& elementString, std::string& e
 // a GS at the start, doubled or at the end, or a byte outside 0x21-0x7E.
 bool Gs1HumanForm(std::string_view elementString, std::string& human);
 
-}  // namespace kvcodeone::cli
+}  // namespace kvcodeone::gs1

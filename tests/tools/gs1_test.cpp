@@ -1,6 +1,6 @@
 // GS1 element strings from the human form and back: the separators, the
 // refusals and their words, the check digit, and random element lists both ways.
-#include "tools/kvcodeone/gs1.h"
+#include "src/gs1/element_string.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "gs1_samples.h"
 
-namespace kvcodeone::cli {
+namespace kvcodeone::gs1 {
 namespace {
 
 const std::string kGs = "\x1d";
@@ -244,4 +244,4 @@ TEST(Gs1RoundTrip, RandomElementListsComeBackInParentheses) {
 }
 
 }  // namespace
-}  // namespace kvcodeone::cli
+}  // namespace kvcodeone::gs1

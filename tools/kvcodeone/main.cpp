@@ -11,7 +11,7 @@
 #include "src/read/reader.h"
 #include "tools/kvcodeone/cli.h"
 #include "tools/kvcodeone/find_symbols.h"
-#include "tools/kvcodeone/gs1.h"
+#include "src/gs1/element_string.h"
 #include "tools/kvcodeone/image.h"
 #include "tools/kvcodeone/symbol.h"
 
@@ -271,7 +271,7 @@ int PrintGs1(const reader::DecodedMessage& m, const std::string& name, const std
     const std::string subject = "read: " + name + ": ";
     if (!m.gs1) return Fail(kExitInput, subject + (which.empty() ? "the symbol" : which) + " holds no GS1 data");
     std::string human;
-    if (!Gs1HumanForm(std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), human)) {
+    if (!gs1::Gs1HumanForm(std::string_view(reinterpret_cast<const char*>(m.bytes.data()), m.bytes.size()), human)) {
         // The start is enough to recognise it, and keeps the line short.
         const bool cut = m.bytes.size() > 60;
         const std::vector<uint8_t> start(m.bytes.begin(), cut ? m.bytes.begin() + 60 : m.bytes.end());

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/kvcodeone/cli.h"
-#include "tools/kvcodeone/gs1.h"
+#include "src/gs1/element_string.h"
 #include "tools/kvcodeone/help.h"
 
 namespace kvcodeone::cli {
@@ -510,7 +510,7 @@ int LoadMessage(const Settings& s, const std::string* argument, std::vector<uint
     if (s.gs1) {
         // ParseGs1 holds the element string to its own limit, below the symbol's.
         std::string elementString, problem;
-        if (!ParseGs1(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()),
+        if (!gs1::ParseGs1(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()),
                       elementString, problem))
             return Fail(kExitUsage, command + problem);
         message.assign(elementString.begin(), elementString.end());
