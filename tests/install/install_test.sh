@@ -25,6 +25,7 @@ if [ "$mode" = windows ]; then
     cmake --install "$build" --prefix "$prefix" >"$work/install.log"
     need bin/kvcodeone.dll lib/libkvcodeone.dll.a lib/kvcodeone.def include/kvcodeone.h \
         bin/kvcodeone_read.dll lib/libkvcodeone_read.dll.a lib/kvcodeone_read.def include/kvcodeone_read.h \
+        bin/kvcodeone_gs1.dll lib/libkvcodeone_gs1.dll.a lib/kvcodeone_gs1.def include/kvcodeone_gs1.h \
         lib/cmake/kvcodeone/kvcodeoneConfig.cmake lib/cmake/kvcodeone/kvcodeoneConfigVersion.cmake \
         share/kvcodeone/csharp/KvCodeOne.cs share/kvcodeone/csharp/CodeOne.cs
     echo "install test: the Windows tree holds the DLLs, import libraries, .def files and C# sources"
@@ -64,6 +65,7 @@ cmake --install "$work/build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 libdir=$(cd "$prefix" && ls -d lib*/libkvcodeone.so.2 | head -n 1 | xargs dirname)
 need include/kvcodeone.h include/kvwin32.h bin/kvcodeone "$libdir/libkvcodeone.so" \
     include/kvcodeone_read.h "$libdir/libkvcodeone_read.so" "$libdir/libkvcodeone_read.so.2" \
+    include/kvcodeone_gs1.h "$libdir/libkvcodeone_gs1.so.2" \
     "$libdir/cmake/kvcodeone/kvcodeoneConfig.cmake" "$libdir/cmake/kvcodeone/kvcodeoneConfigVersion.cmake" \
     "$libdir/pkgconfig/kvcodeone.pc" "$libdir/pkgconfig/kvcodeone_read.pc" share/man/man1/kvcodeone.1 \
     share/kvcodeone/csharp/KvCodeOne.cs share/kvcodeone/csharp/CodeOne.cs \
@@ -110,18 +112,20 @@ check_tree() {
         -Wl,-rpath,"$tree/$libdir" || fail "the pkg-config read consumer did not build"
     "$out/pc-read-consumer" || fail "the pkg-config read consumer failed"
 
-    # Python: the installed module finds the installed library by itself, and
+    # Python: the installed package finds the installed libraries by itself, and
     # what it paints reads back.
-    module=$(find "$tree" -name kvcodeone.py | head -n 1)
+    package=$(find "$tree" -path '*/kvcodeone/__init__.py' | head -n 1)
     if [ -n "$python" ]; then
-        [ -n "$module" ] || fail "no kvcodeone.py in the install tree"
-        PYTHONPATH=$(dirname "$module") PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/python.bmp" <<'EOF' ||
+        [ -n "$package" ] || fail "no kvcodeone package in the install tree"
+        PYTHONPATH=$(dirname "$(dirname "$package")") PYTHONDONTWRITEBYTECODE=1 "$python" - "$out/python.bmp" <<'EOF' ||
 import struct, sys
 import kvcodeone
 assert kvcodeone.library_version() == (2, 24), kvcodeone.library_version()
 symbol = kvcodeone.write(b"Hello from Python", bpp=24)
 assert kvcodeone.read_library_version() == (2, 24), kvcodeone.read_library_version()
 assert [found.message for found in kvcodeone.read(symbol)] == [b"Hello from Python"]
+gs1 = kvcodeone.read(kvcodeone.write("[01]09501101530003[10]AB-123", gs1=True))
+assert [found.text for found in gs1] == ["(01)09501101530003(10)AB-123"], gs1
 rows = b"".join(bytes(symbol.data[y * symbol.stride:(y + 1) * symbol.stride])
                 for y in reversed(range(symbol.height)))
 header = struct.pack("<2sIHHIIiiHHIIiiII", b"BM", 54 + len(rows), 0, 0, 54, 40, symbol.width,
@@ -200,7 +204,7 @@ if [ -n "$mcs" ]; then
     grep -q "target=\"$prefix/$libdir/libkvcodeone.so.2\"" "$work/moved/lib/mono/kvcodeone/KvCodeOne.dll.config" ||
         fail "the dllmap does not name the installed library"
 fi
-[ -n "$(find "$work/stage/opt/kvcodeone" -name kvcodeone.py)" ] || fail "the staged install has no Python module"
+[ -n "$(find "$work/stage/opt/kvcodeone" -path '*/kvcodeone/__init__.py')" ] || fail "the staged install has no Python package"
 
 echo "install test: a library-only build installs; find_package, pkg-config (writer and reader), the command," \
     "the manual page, Python${python:+ ($python)} and C#${mcs:+ (Mono)} work from the tree, moved too"

@@ -136,8 +136,8 @@ class Pixels:
             out = bytearray(3 * w * h)
             for i in range(w * h):
                 v = values[2 * i] | values[2 * i + 1] << 8
-                r, g, b = v >> 11, (v >> 5) & 63, v & 31
-                out[3 * i:3 * i + 3] = bytes(((r << 3) | (r >> 2), (g << 2) | (g >> 4), (b << 3) | (b >> 2)))
+                # Scaled as Pillow scales them, so that both forms agree.
+                out[3 * i:3 * i + 3] = bytes(((v >> 11) * 255 // 31, ((v >> 5) & 63) * 255 // 63, (v & 31) * 255 // 31))
             return bytes(out), 3
         size = self.bpp // 8
         out = bytearray(len(rows))
@@ -158,8 +158,10 @@ class Pixels:
         size = (self.width, self.height)
         data = bytes(self.data)
         if self.bpp == 1:
-            rawmode = ("1" if self.mono_polarity else "1;I") + (";R" if self.bit_order else "")
-            return Image.frombuffer("1", size, data, "raw", rawmode, self.stride, 1)
+            # Pillow has no raw mode for inverted bits in the low-first order: reverse them here.
+            if self.bit_order:
+                data = data.translate(_REVERSED)
+            return Image.frombuffer("1", size, data, "raw", "1" if self.mono_polarity else "1;I", self.stride, 1)
         if self.bpp in (4, 8):
             if self.bpp == 4 and self.bit_order:
                 data = bytes(((b & 0x0F) << 4) | (b >> 4) for b in data)

@@ -146,8 +146,9 @@ def read(image: Any, width: Optional[int] = None, height: Optional[int] = None, 
 
     Raises KvReadError (with .status and .name) when the library refuses the image;
     TypeError for an image of a kind it does not take, or width, height, stride or format
-    given with an image that has its own; ValueError when raw pixels do not hold exactly the
-    image described, and OverflowError for numbers the records cannot hold."""
+    given with a PIL image, a path or Pixels; ValueError when raw pixels do not hold exactly
+    the image described, or an array's width, height, stride or format given otherwise than
+    they are, and OverflowError for numbers the records cannot hold."""
     described = (width, height, stride) != (None, None, None)
     owner: Any = None
     address: Optional[int] = None
@@ -172,9 +173,12 @@ def read(image: Any, width: Optional[int] = None, height: Optional[int] = None, 
             raise TypeError("read() takes no width, height, stride or format with a PIL image")
         image, width, height, stride, format = _pil_pixels(image)
     elif hasattr(image, "__array_interface__") and not isinstance(image, (bytes, bytearray, memoryview)):
-        if described:
-            raise TypeError("read() takes no width, height or stride with an array: they come from its shape")
+        given = (width, height, stride)
         address, width, height, stride, format, owner = _array_pixels(image, format)
+        # Sizes given with an array must be its own: they come from its shape and strides.
+        for name, said, own in zip(("width", "height", "stride"), given, (width, height, stride)):
+            if said is not None and said != own:
+                raise ValueError("%s=%r does not fit the array, whose %s is %d" % (name, said, name, own))
     elif width is None or height is None:
         if isinstance(image, (bytes, bytearray, memoryview)) or hasattr(image, "__buffer__"):
             raise TypeError("read() needs width and height with raw pixels (or give %s)" % _KINDS)

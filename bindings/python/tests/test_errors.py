@@ -23,8 +23,6 @@ LONG_FOR_A = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
     (lambda: kv.write(b"HELLO", width=300, height=300, box_height=50), kv.KV_ERR_FITY),
     (lambda: kv.write(b"HELLO", width=0), kv.KV_ERR_WIDTH),
     (lambda: kv.write(b"HELLO", height=0), kv.KV_ERR_HEIGHT),
-    (lambda: kv.size(b"HELLO", units="mm", dpi=0), kv.KV_ERR_RESOLUTION),
-    (lambda: kv.write(b"HELLO", units="inch100", dpi=0), kv.KV_ERR_RESOLUTION),
 ])
 def test_statuses_raise(call, status):
     with pytest.raises(kv.KvCodeOneError) as caught:
@@ -51,7 +49,10 @@ def test_error_message():
     (lambda: kv.write(12345), TypeError),
     (lambda: kv.write(b"HELLO", append=(1, 300)), ValueError),
     (lambda: kv.write(b"HELLO", width=-5, height=10), ValueError),
-    (lambda: kv.write(b"HELLO", align="sideways"), KeyError),
+    (lambda: kv.write(b"HELLO", align="sideways"), ValueError),
+    # Resolutions below 1 are refused before the library, in pixels too.
+    (lambda: kv.size(b"HELLO", units="mm", dpi=0), ValueError),
+    (lambda: kv.write(b"HELLO", units="inch100", dpi=0), ValueError),
     (lambda: kv.size(b"HELLO", colour=1), TypeError),
 ])
 def test_bad_arguments(call, error):
@@ -110,9 +111,9 @@ def test_colour_forms_agree():
 def test_values_the_library_accepts_keep_its_meaning():
     # A negative module size is the 5-pixel minimum, as 0 is.
     assert kv.size(b"HELLO", module=-20) == kv.size(b"HELLO", module=0)
-    # dpi 0 is taken in pixels and refused in inches, by the library.
-    with pytest.raises(kv.KvCodeOneError):
-        kv.size(b"HELLO", units="mm", dpi=0)
+    # A resolution the library refuses in inches, through the records (write() refuses
+    # any resolution below 1 itself).
+    assert raw_call(lambda t, o: _set(o, units=kv.KV_UNITS_MM) or _set(t, dpiY=-1)) == kv.KV_ERR_RESOLUTION
 
 
 def raw_call(change):

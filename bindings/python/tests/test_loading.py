@@ -1,4 +1,4 @@
-"""Where the module finds the library: KVCODEONE_LIBRARY, beside it, the system path."""
+"""Where the package finds the library: KVCODEONE_LIBRARY, in its folder, the system path."""
 
 import os
 import shutil
@@ -9,7 +9,7 @@ import pytest
 
 import kvcodeone
 
-MODULE = os.path.abspath(kvcodeone.__file__)
+PACKAGE = os.path.dirname(os.path.abspath(kvcodeone.__file__))
 LIBRARY = os.environ.get("KVCODEONE_LIBRARY", "")
 
 PROBE = "import kvcodeone; print(kvcodeone.library_version()); print(kvcodeone.write(b'HI').width)"
@@ -25,7 +25,7 @@ def run(directory, env_changes):
 
 @pytest.fixture
 def module_dir(tmp_path):
-    shutil.copy(MODULE, tmp_path / "kvcodeone.py")
+    shutil.copytree(PACKAGE, tmp_path / "kvcodeone", ignore=shutil.ignore_patterns("__pycache__"))
     return tmp_path
 
 
@@ -35,8 +35,8 @@ def test_by_environment_variable(module_dir):
     assert result.stdout.split() == ["(2,", "24)", "110"]
 
 
-def test_beside_the_module(module_dir):
-    shutil.copy(LIBRARY, module_dir / "libkvcodeone.so")
+def test_in_the_package_folder(module_dir):
+    shutil.copy(LIBRARY, module_dir / "kvcodeone" / "libkvcodeone.so")
     result = run(module_dir, {})
     assert result.returncode == 0, result.stderr
     assert result.stdout.split()[:2] == ["(2,", "24)"]

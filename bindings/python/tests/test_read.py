@@ -107,9 +107,9 @@ def test_fields(settings, expected):
 
 
 def test_gs1_and_eci():
-    gs1 = kv.read(kv.write(b"10ABC123\x1d21XYZ", gs1=True))[0]
+    gs1 = kv.read(kv.write(b"10ABC123\x1d21XYZ", gs1_raw=True))[0]
     assert gs1.gs1 and gs1.message == b"10ABC123\x1d21XYZ" and gs1.eci == []
-    eci = kv.read(kv.write(b"ABC\\000026X\\\\", eci=True))[0]
+    eci = kv.read(kv.write(b"ABC\\000026X\\\\", eci_escapes=True))[0]
     assert not eci.gs1
     assert eci.message == b"ABCX\\"
     assert eci.eci == [(None, b"ABC"), (26, b"X\\")]
@@ -228,7 +228,8 @@ def probe(directory, env_changes):
 
 @pytest.fixture
 def module_dir(tmp_path):
-    shutil.copy(kv.__file__, tmp_path / "kvcodeone.py")
+    shutil.copytree(os.path.dirname(kv.__file__), tmp_path / "kvcodeone",
+                    ignore=shutil.ignore_patterns("__pycache__"))
     return tmp_path
 
 
@@ -239,7 +240,7 @@ def test_loading_by_environment_variable(module_dir):
 
 
 def test_loading_beside_the_module(module_dir):
-    shutil.copy(LIBRARY, module_dir / "libkvcodeone_read.so")
+    shutil.copy(LIBRARY, module_dir / "kvcodeone" / "libkvcodeone_read.so")
     result = probe(module_dir, {})
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["(2,", "24)", "0"]

@@ -109,9 +109,9 @@ def test_size_units():
 
 
 @pytest.mark.parametrize("message, settings, read", [
-    (b"0109501101530003" b"10ABC123\x1d21XYZ", {"gs1": True}, b"0109501101530003" b"10ABC123\x1d21XYZ"),
-    (b"\\000026caf\xc3\xa9 \\\\", {"eci": True}, "café \\".encode("utf-8")),
-    (b"\\000003ABC", {"eci": True, "bytes_only": True}, b"ABC"),
+    (b"0109501101530003" b"10ABC123\x1d21XYZ", {"gs1_raw": True}, b"0109501101530003" b"10ABC123\x1d21XYZ"),
+    (b"\\000026caf\xc3\xa9 \\\\", {"eci_escapes": True}, "café \\".encode("utf-8")),
+    (b"\\000003ABC", {"eci_escapes": True, "bytes_only": True}, b"ABC"),
 ])
 def test_gs1_and_eci(helper, message, settings, read):
     pixels = kvcodeone.write(message, **settings)
@@ -119,6 +119,9 @@ def test_gs1_and_eci(helper, message, settings, read):
     assert status == 0
     assert got == read
     assert kvcodeone.size(message, **settings) == (pixels.width, pixels.height)
+    # The library's own refusal of the two together; write() refuses them before it.
     with pytest.raises(kvcodeone.KvCodeOneError) as caught:
-        kvcodeone.write(message, gs1=True, eci=True)
+        kvcodeone.write(message, flags=kvcodeone.KV_GS1 | kvcodeone.KV_ECI)
     assert caught.value.status == kvcodeone.KV_ERR_GS1
+    with pytest.raises(ValueError, match="gs1_raw and eci_escapes cannot go together"):
+        kvcodeone.write(message, gs1_raw=True, eci_escapes=True)
