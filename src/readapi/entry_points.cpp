@@ -107,13 +107,23 @@ KV_READ_EXPORT DWORD KV_API KvReadGetVersion(void) {
     return kvcodeone::readapi::kVersion;
 }
 
+// The host's records may lie at any address (the header asks for none), so
+// they are read as bytes: the description into a copy of our own, the symbol
+// record's size field alone.
+
 KV_READ_EXPORT LONG KV_API KvReadImage(const KvReadImageDesc* image, KvReadResults** results) {
     if (results == nullptr) return KV_READ_ERR_NORESULTS;
     *results = nullptr;
-    const LONG status = kvcodeone::readapi::CheckImage(image);
+    if (image == nullptr) return KV_READ_ERR_NOIMAGE;
+    DWORD size = 0;
+    std::memcpy(&size, image, sizeof size);
+    if (size < sizeof(KvReadImageDesc)) return KV_READ_ERR_RECORD;
+    KvReadImageDesc desc;
+    std::memcpy(&desc, image, sizeof desc);
+    const LONG status = kvcodeone::readapi::CheckImage(&desc);
     if (status != KV_READ_OK) return status;
     try {
-        return kvcodeone::readapi::Read(*image, *results);
+        return kvcodeone::readapi::Read(desc, *results);
     } catch (const std::bad_alloc&) {
         return KV_READ_ERR_MEMORY;
     } catch (...) {
@@ -130,9 +140,12 @@ KV_READ_EXPORT LONG KV_API KvReadCount(const KvReadResults* results) {
 
 KV_READ_EXPORT LONG KV_API KvReadSymbolAt(const KvReadResults* results, LONG index, KvReadSymbol* symbol) {
     if (results == nullptr) return KV_READ_ERR_NORESULTS;
-    if (symbol == nullptr || symbol->size < 8) return KV_READ_ERR_RECORD;
+    if (symbol == nullptr) return KV_READ_ERR_RECORD;
+    DWORD size = 0;
+    std::memcpy(&size, symbol, sizeof size);
+    if (size < 8) return KV_READ_ERR_RECORD;
     if (index < 0 || static_cast<std::size_t>(index) >= results->symbols.size()) return KV_READ_ERR_INDEX;
-    const std::size_t held = kvcodeone::readapi::HeldBytes(symbol->size);
+    const std::size_t held = kvcodeone::readapi::HeldBytes(size);
     const auto* from = reinterpret_cast<const unsigned char*>(&results->symbols[static_cast<std::size_t>(index)].record);
     // The size field stays the host's.
     std::memcpy(reinterpret_cast<unsigned char*>(symbol) + sizeof(DWORD), from + sizeof(DWORD), held - sizeof(DWORD));

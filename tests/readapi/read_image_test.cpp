@@ -575,6 +575,38 @@ TEST(ReadImage, TheSymbolRecordIsFilledAsFarAsItsSize) {
     KvReadFree(nullptr);
 }
 
+// The header asks no alignment of the records: a description and a symbol
+// record at odd addresses are read and filled as aligned ones are.
+TEST(ReadImage, RecordsAtAnyAddress) {
+    const Image image = Compose(Paint({"ODD"}), KV_READ_GREY8, kBlack, kWhite);
+    const KvReadImageDesc desc = image.Desc();
+    KvReadResults* aligned = nullptr;
+    ASSERT_EQ(KvReadImage(&desc, &aligned), KV_READ_OK);
+    KvReadSymbol want{};
+    want.size = sizeof want;
+    ASSERT_EQ(KvReadSymbolAt(aligned, 0, &want), KV_READ_OK);
+    for (size_t offset : {1, 3, 4}) {
+        alignas(8) unsigned char descBytes[sizeof(KvReadImageDesc) + 8];
+        std::memcpy(descBytes + offset, &desc, sizeof desc);
+        KvReadResults* results = nullptr;
+        ASSERT_EQ(KvReadImage(reinterpret_cast<const KvReadImageDesc*>(descBytes + offset), &results), KV_READ_OK)
+            << offset;
+        ASSERT_EQ(KvReadCount(results), 1);
+        alignas(8) unsigned char symbolBytes[sizeof(KvReadSymbol) + 8];
+        const DWORD size = sizeof(KvReadSymbol);
+        std::memcpy(symbolBytes + offset, &size, sizeof size);
+        ASSERT_EQ(KvReadSymbolAt(results, 0, reinterpret_cast<KvReadSymbol*>(symbolBytes + offset)), KV_READ_OK);
+        KvReadSymbol got;
+        std::memcpy(&got, symbolBytes + offset, sizeof got);
+        EXPECT_EQ(got.version, want.version);
+        EXPECT_EQ(got.dataLength, 3);
+        EXPECT_EQ(std::memcmp(got.corners, want.corners, sizeof got.corners), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(got.data), got.dataLength), "ODD");
+        KvReadFree(results);
+    }
+    KvReadFree(aligned);
+}
+
 TEST(ReadImage, TheMessageLivesUntilTheHandleIsFreed) {
     const Image image = Compose(Paint({"KEPT"}), KV_READ_GREY8, kBlack, kWhite);
     const KvReadImageDesc desc = image.Desc();
