@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kvcodeone {
 
 namespace {
@@ -61,29 +57,19 @@ namespace {
 // the nearest-colour search whenever there is one (its distance is 0, and
 // the search keeps the lowest index among equals), found without the
 // distances. The usual colours (black, white) are in the default palettes.
-int32_t ExactPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour) {
-    colour &= 0x00FFFFFFu;
-    int32_t i = 0;
-#if defined(__SSE2__) && defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Four entries at a time: an entry read as a little-endian word is
-    // 0xXXRRGGBB, its colour with the reserved byte on top.
-    const __m128i want = _mm_set1_epi32(static_cast<int32_t>(colour));
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
-    for (; i + 4 <= count; i += 4) {
-        const __m128i entries = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + i)), rgb);
-        const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(entries, want)));
-        if (hits != 0) return i + __builtin_ctz(static_cast<unsigned>(hits));
-    }
+int32_t ExactPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour, simd::Level level) {
+#if defined(KVCODEONE_HAVE_SSE2)
+    if (level >= simd::Level::kSse2) return ExactPaletteIndexSse2(table, count, colour);
 #endif
-    for (; i < count; ++i)
+    static_cast<void>(level);
+    colour &= 0x00FFFFFFu;
+    for (int32_t i = 0; i < count; ++i)
         if (EntryColour(table[i]) == colour) return i;
     return -1;
 }
 
-}  // namespace
-
-uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour) {
-    const int32_t exact = ExactPaletteIndex(table, count, colour);
+uint32_t NearestAtLevel(const RGBQUAD* table, int32_t count, uint32_t colour, simd::Level level) {
+    const int32_t exact = ExactPaletteIndex(table, count, colour, level);
     if (exact >= 0) return static_cast<uint32_t>(exact);
     uint32_t bestDistance = 0xFFFFFFFFu;
     uint32_t bestIndex = 0;
@@ -98,6 +84,16 @@ uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colou
     return bestIndex;
 }
 
+}  // namespace
+
+uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour) {
+    return NearestAtLevel(table, count, colour, simd::CurrentLevel());
+}
+
+uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour, simd::Level level) {
+    return NearestAtLevel(table, count, colour, simd::Capped(level));
+}
+
 void MatchColors(const HeaderWorkCopy& header, uint32_t foreColour, uint32_t backColour,
                  uint32_t& forePixel, uint32_t& backPixel) {
     const int32_t count = PaletteSearchCount(header);
@@ -106,8 +102,10 @@ void MatchColors(const HeaderWorkCopy& header, uint32_t foreColour, uint32_t bac
         backPixel = backColour;
         return;
     }
-    forePixel = NearestPaletteIndex(header.colors, count, foreColour);
-    backPixel = NearestPaletteIndex(header.colors, count, backColour);
+    // The level taken once for both searches.
+    const simd::Level level = simd::CurrentLevel();
+    forePixel = NearestAtLevel(header.colors, count, foreColour, level);
+    backPixel = NearestAtLevel(header.colors, count, backColour, level);
 }
 
 void ResolveBufferColors(CallContext& ctx) {

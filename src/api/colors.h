@@ -8,6 +8,7 @@
 
 #include "kvcodeone.h"
 #include "src/api/call_context.h"
+#include "src/simd/isa.h"
 
 namespace kvcodeone {
 
@@ -69,8 +70,18 @@ uint32_t ColorDistance(uint32_t a, uint32_t b);
 int32_t PaletteSearchCount(const HeaderWorkCopy& header);
 
 // Index of the entry nearest to colour (swapped form) among the first count
-// entries of table: the lowest index at the smallest distance.
+// entries of table: the lowest index at the smallest distance. The kernels
+// are those of simd::CurrentLevel(), or of the level given where it is no
+// wider (the tests); every level gives the same index.
 uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour);
+uint32_t NearestPaletteIndex(const RGBQUAD* table, int32_t count, uint32_t colour, simd::Level level);
+
+#if defined(KVCODEONE_HAVE_SSE2)
+// colors_sse2.cpp, called at the SSE2 level or wider: the lowest index
+// among the first count entries whose colour is exactly colour's low 24
+// bits (the reserved byte left out), or -1.
+int32_t ExactPaletteIndexSse2(const RGBQUAD* table, int32_t count, uint32_t colour);
+#endif
 
 // Sets both pixel values: palette indices at 4 and 8 bpp (searching
 // PaletteSearchCount entries), the colours themselves otherwise.

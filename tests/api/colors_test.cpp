@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvcodeone {
 namespace {
@@ -211,6 +213,63 @@ TEST(NearestPaletteIndex, AgreesWithThePlainScan) {
                 }
             }
             ASSERT_EQ(NearestPaletteIndex(table, count, query), best) << "count " << count << " colour " << want;
+        }
+    }
+}
+
+// The plain and the SSE2 search give the same index, and the one of the
+// plain scan: palettes whose length is no multiple of four (the SSE2 form
+// takes four entries at a time), exact entries only past the last whole
+// four, several equal entries, reserved bytes set, no exact entry at all;
+// every entry's colour and a few between them asked for, with a top byte.
+TEST(NearestPaletteIndex, EveryLevelGivesThePlainScansIndex) {
+    struct Palette {
+        const char* name;
+        std::vector<uint32_t> colours;  // swapped form
+        BYTE reserved;
+    };
+    const auto defaults = [](const auto& palette) {
+        std::vector<uint32_t> colours;
+        for (const RGBQUAD& q : palette) colours.push_back(Swapped(q));
+        return colours;
+    };
+    const Palette palettes[] = {
+        {"default 16", defaults(DefaultPalette16), 0},
+        {"default 256", defaults(DefaultPalette256), 0},
+        {"empty", {}, 0},
+        {"one entry", {0x123456}, 0xFF},
+        {"three entries", {0x000000, 0x808080, 0xFFFFFF}, 0xFF},
+        {"exact only past four", {0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0xFF0000}, 0x7F},
+        {"equal entries", {0x808080, 0x00FF00, 0x0000FF, 0x00FF00, 0x808080, 0x0000FF, 0x00FF00, 0x808080, 0x00FF00},
+         0xFF},
+        {"reserved byte of a colour", {0x345612, 0x561234, 0x123456, 0x654321, 0x123456}, 0x12},
+    };
+    const uint32_t between[] = {0x000000, 0xFFFFFF, 0x7F7F7F, 0x123457, 0xFE0101, 0x00FE00, 0x000001};
+    const simd::Level widest = simd::Capped(simd::Level::kSse2);
+    for (const Palette& p : palettes) {
+        RGBQUAD table[256] = {};
+        const int32_t count = static_cast<int32_t>(p.colours.size());
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t c = p.colours[static_cast<size_t>(i)];
+            table[i] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), p.reserved};
+        }
+        std::vector<uint32_t> queries(p.colours.begin(), p.colours.end());
+        queries.insert(queries.end(), std::begin(between), std::end(between));
+        for (uint32_t query : queries) {
+            query = (query & 0x00FFFFFFu) | 0xAB000000u;
+            uint32_t best = 0, bestDistance = UINT32_MAX;
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t d = ColorDistance(Swapped(table[i]), query);
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = static_cast<uint32_t>(i);
+                }
+            }
+            for (int32_t l = 0; l <= static_cast<int32_t>(widest); ++l) {
+                const simd::Level level = static_cast<simd::Level>(l);
+                ASSERT_EQ(NearestPaletteIndex(table, count, query, level), best)
+                    << p.name << ", colour " << std::hex << query << ", level " << simd::LevelName(level);
+            }
         }
     }
 }
