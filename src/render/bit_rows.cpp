@@ -4,6 +4,8 @@
 // of its pixel rows, the bytes at the rectangle's edges merged with the
 // pixels beside it. The composition and the stores are chosen once per
 // call; the row loop only runs them.
+#include "src/render/bit_rows.h"
+
 #include <cstring>
 
 #include "src/render/bit_patterns.h"
@@ -11,18 +13,7 @@
 #include "src/render/shuffle_plan.h"
 #include "src/render/simd_kernels.h"
 
-#if defined(KVCODEONE_HAVE_SSE2)
-#include <emmintrin.h>
-#endif
-
 namespace kvcodeone {
-
-namespace {
-
-// Rows of 1 and 4 bpp of at least this many bytes copy their middle in
-// 32-byte stores where the processor has them; shorter ones gain nothing
-// from it.
-constexpr int64_t kWideMiddleBytes = 160;
 
 // How a module row's cells become bits, made once per call: up to four
 // modules per append from the patterns of each combination of their cells
@@ -46,6 +37,13 @@ struct BitComposition {
     uint8_t* pixelBytes;
     bool lsbFirst;
 };
+
+namespace {
+
+// Rows of 1 and 4 bpp of at least this many bytes copy their middle in
+// 32-byte stores where the processor has them; shorter ones gain nothing
+// from it.
+constexpr int64_t kWideMiddleBytes = 160;
 
 enum class Grouping { kRuns, kOctets, kQuads, kPairs, kSingles };
 
@@ -86,8 +84,6 @@ void ComposeBits(uint8_t* out, const uint8_t* cells, const BitComposition& k) {
         bits.Finish();
     }
 }
-
-using BitComposer = void (*)(uint8_t* out, const uint8_t* cells, const BitComposition& k);
 
 #if defined(KVCODEONE_HAVE_AVX2)
 // 4 bpp rows that start on a byte: the row's pixels first as bytes by the
@@ -176,17 +172,6 @@ void MakeOctets(BitComposition& k, const Geometry& g, bool lsbFirst, uint64_t (&
     static_cast<void>(lsbFirst);
     static_cast<void>(table);
 #endif
-}
-
-// Each module row composed, then stored into its pixel rows by store(p,
-// composed), p at the row's first byte in the module row's first pixel row.
-template <typename Store>
-void ComposedBitRows(const ModuleRows& rows, const ModuleMap& map, BitComposer compose, const BitComposition& k,
-                     uint8_t* composed, const Store& store) {
-    for (int64_t r = 0; r < rows.count; ++r) {
-        compose(composed, CellsOf(map, r), k);
-        store(ModuleRowAt(rows, r), composed);
-    }
 }
 
 // The stores of a composed row into its pixel rows.
@@ -279,46 +264,6 @@ struct EdgeWord {
         }
     }
 };
-
-#if defined(KVCODEONE_HAVE_SSE2)
-// As EdgeWords with sixteen bytes at either end: most rows of small
-// symbols are then two stores, the edge bytes merged in one of them at
-// most. The middle by copyMiddle(d, from, n).
-template <typename CopyMiddle>
-struct EdgeSse2 {
-    int32_t stride;
-    int64_t height, byteCount;
-    __m128i lowKeep, highKeep;
-    CopyMiddle copyMiddle;
-    void operator()(uint8_t* p, const uint8_t* composed) const {
-        const __m128i low = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(composed)), lowKeep);
-        const __m128i high = _mm_and_si128(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(composed + byteCount - 16)), highKeep);
-        const int64_t n = byteCount;
-        for (int64_t y = 0; y < height; ++y, p = Step(p, stride)) {
-            __m128i* const lowAt = reinterpret_cast<__m128i*>(p);
-            __m128i* const highAt = reinterpret_cast<__m128i*>(p + n - 16);
-            const __m128i oldLow = _mm_loadu_si128(lowAt), oldHigh = _mm_loadu_si128(highAt);
-            _mm_storeu_si128(lowAt, _mm_or_si128(low, _mm_andnot_si128(lowKeep, oldLow)));
-            copyMiddle(p + 16, composed + 16, n - 32);
-            _mm_storeu_si128(highAt, _mm_or_si128(high, _mm_andnot_si128(highKeep, oldHigh)));
-        }
-    }
-};
-
-struct CopyMiddleExact {
-    void operator()(uint8_t* d, const uint8_t* s, int64_t n) const { CopyExact(d, s, n); }
-};
-// Rows of 16 to 32 bytes: the two stores cover them.
-struct NoMiddle {
-    void operator()(uint8_t*, const uint8_t*, int64_t) const {}
-};
-#if defined(KVCODEONE_HAVE_AVX2)
-struct CopyMiddleAvx2 {
-    void operator()(uint8_t* d, const uint8_t* s, int64_t n) const { CopyAvx2(d, s, n); }
-};
-#endif
-#endif
 
 // Rows of 2 to 7 bytes: the edge bytes merged (a merge under a whole
 // byte's mask is a copy), the bytes between copied.
@@ -431,22 +376,12 @@ void PaintComposedBits(const RowsToPaint& p, bool transparent, simd::Level level
 #if defined(KVCODEONE_HAVE_SSE2)
     if (level >= simd::Level::kSse2 && b.byteCount >= 16) {
         EdgeMasks(b, 16, lowMask, highMask);
-        const __m128i lowKeep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lowMask));
-        const __m128i highKeep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(highMask));
+        EdgeMiddle middle = b.byteCount > 32 ? EdgeMiddle::kExact : EdgeMiddle::kNone;
 #if defined(KVCODEONE_HAVE_AVX2)
         // Long rows copy their middle in 32-byte stores.
-        if (level >= simd::Level::kAvx2 && b.byteCount >= kWideMiddleBytes) {
-            ComposedBitRows(rows, p.map, compose, k, composed,
-                            EdgeSse2<CopyMiddleAvx2>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep, {}});
-            return;
-        }
+        if (level >= simd::Level::kAvx2 && b.byteCount >= kWideMiddleBytes) middle = EdgeMiddle::kAvx2;
 #endif
-        if (b.byteCount > 32)
-            ComposedBitRows(rows, p.map, compose, k, composed,
-                            EdgeSse2<CopyMiddleExact>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep, {}});
-        else
-            ComposedBitRows(rows, p.map, compose, k, composed,
-                            EdgeSse2<NoMiddle>{s.stride, g.moduleHeight, b.byteCount, lowKeep, highKeep, {}});
+        PaintEdgeBitRowsSse2(rows, p.map, compose, k, composed, b.byteCount, lowMask, highMask, middle);
         return;
     }
 #endif

@@ -164,9 +164,6 @@ void ComposeRows(const ModuleRows& rows, const ModuleMap& map, const Compose& co
 }
 
 void BlendRowWords(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) { BlendWords(d, dark, mask, n); }
-#if defined(KVCODEONE_HAVE_SSE2)
-void BlendRowSse2(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) { BlendSse2(d, dark, mask, n); }
-#endif
 
 }  // namespace
 
@@ -213,7 +210,7 @@ void PaintBlendedBytes(const RowsToPaint& p, simd::Level level) {
     // row, and one loop serves every form.
     void (*blend)(uint8_t*, const uint8_t*, const uint8_t*, int64_t) = BlendRowWords;
 #if defined(KVCODEONE_HAVE_SSE2)
-    if (level >= simd::Level::kSse2) blend = BlendRowSse2;
+    if (level >= simd::Level::kSse2) blend = BlendSse2;
 #endif
 #if defined(KVCODEONE_HAVE_AVX2)
     if (level >= simd::Level::kAvx2 && b.rowBytes >= 32) blend = BlendAvx2;

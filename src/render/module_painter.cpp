@@ -62,7 +62,7 @@ void PaintRows(PaintWay way, const RowsToPaint& rows, bool transparent, simd::Le
         case PaintWay::kBlendedBytes: PaintBlendedBytes(rows, level); break;
         case PaintWay::kDarkRuns: PaintDarkRuns(rows); break;
         case PaintWay::kComposedBits: PaintComposedBits(rows, transparent, level); break;
-        case PaintWay::kShortBitRows: PaintShortBitRows(rows); break;
+        case PaintWay::kShortBitRows: PaintShortBitRows(rows, level); break;
 #if defined(KVCODEONE_HAVE_AVX2)
         case PaintWay::kShuffledBytes: PaintShuffledBytes(rows); break;
 #endif

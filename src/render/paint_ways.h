@@ -67,7 +67,7 @@ void PaintComposedBits(const RowsToPaint& p, bool transparent, simd::Level level
 // that have it): four words composed per module row, two to four stores
 // per pixel row.
 bool ShortBitRowsFit(int32_t columns, simd::Level level);
-void PaintShortBitRows(const RowsToPaint& p);
+void PaintShortBitRows(const RowsToPaint& p, simd::Level level);
 #if defined(KVCODEONE_HAVE_AVX512)
 // Transparent 1 bpp rows that start on a byte, modules of 4 to 32 pixels:
 // the byte masks with a pixel for a byte.

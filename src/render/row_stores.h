@@ -11,10 +11,6 @@
 #include "src/render/module_cells.h"
 #include "src/render/surface.h"
 
-#if defined(KVCODEONE_HAVE_SSE2)
-#include <emmintrin.h>
-#endif
-
 namespace kvcodeone {
 
 // Where the symbol lies in the surface, in pixels and modules.
@@ -46,25 +42,16 @@ inline ModuleRows ModuleRowsOf(const Surface& s, const Geometry& g, int64_t firs
     return rows;
 }
 
-// 16 bytes, in one store on every x86 build (SSE2 is part of its baseline).
-inline void Copy16(uint8_t* d, const uint8_t* s) {
-#if defined(KVCODEONE_HAVE_SSE2)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-#else
-    uint64_t a, b;
-    std::memcpy(&a, s, 8);
-    std::memcpy(&b, s + 8, 8);
-    std::memcpy(d, &a, 8);
-    std::memcpy(d + 8, &b, 8);
-#endif
-}
-
 template <size_t N>
 inline void CopyN(uint8_t* d, const uint8_t* s) {
     uint8_t t[N];
     std::memcpy(t, s, N);
     std::memcpy(d, t, N);
 }
+
+// 16 bytes: a copy of fixed size through a temporary, one 16-byte load and
+// store wherever the target has such registers (every x86 build).
+inline void Copy16(uint8_t* d, const uint8_t* s) { CopyN<16>(d, s); }
 
 // n < 16 bytes from s to d, both at the same offset from the start of the
 // pixel pattern, as two overlapping stores.
@@ -120,7 +107,8 @@ inline void FillPattern(uint8_t* d, const PixelPattern& p, int64_t n) {
 
 // n >= 16 bytes at d take the dark bytes of a composed row: d = dark |
 // (d & ~mask), dark zero wherever mask is. The last 16 bytes overlap the
-// ones before; blending a byte twice leaves it as once. In 64-bit words.
+// ones before; blending a byte twice leaves it as once. In 64-bit words
+// (BlendSse2 and BlendAvx2 in wider registers).
 inline void BlendWords(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
     const auto part = [&](int64_t o) {
         for (int64_t w = o; w < o + 16; w += 8) {
@@ -136,21 +124,6 @@ inline void BlendWords(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int
     for (; o + 16 < n; o += 16) part(o);
     part(n - 16);
 }
-
-#if defined(KVCODEONE_HAVE_SSE2)
-// BlendWords in 16-byte registers.
-inline void BlendSse2(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n) {
-    const auto part = [&](int64_t o) {
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + o));
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + o));
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dark + o));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + o), _mm_or_si128(v, _mm_andnot_si128(m, old)));
-    };
-    int64_t o = 0;
-    for (; o + 16 < n; o += 16) part(o);
-    part(n - 16);
-}
-#endif
 
 }  // namespace
 }  // namespace kvcodeone

@@ -2,168 +2,18 @@
 // take 8 to 32 bytes (1 bpp, five pixels per module, versions A to D): each
 // module row's bits are put together in four words from the octets'
 // patterns, without a store read back, and written into its pixel rows as
-// a few stores, the last byte merged where the row ends inside it. Made
-// for each width, so that every shift and mask is a constant.
-#include <cstring>
-#include <type_traits>
+// a few stores, the last byte merged where the row ends inside it
+// (short_bit_rows.h).
+#include "src/render/short_bit_rows.h"
 
-#include "src/encode/version_table.h"
-#include "src/render/bit_patterns.h"
-#include "src/render/paint_ways.h"
-
-#if defined(KVCODEONE_HAVE_SSE2)
-#include <emmintrin.h>
-#endif
+#include "src/render/simd_kernels.h"
 
 namespace kvcodeone {
 
-namespace {
-
-constexpr int32_t kShortRowOctets = 6;
-constexpr int64_t kShortRowBytes = 32;
-
-// Bytes t (0 .. 24) to t + 7 of the row whose bytes are those of the four
-// words (little-endian).
-template <int64_t t>
-inline uint64_t WordAt(uint64_t w0, uint64_t w1, uint64_t w2, uint64_t w3) {
-    const uint64_t a = t < 8 ? w0 : t < 16 ? w1 : t < 24 ? w2 : w3;
-    const uint64_t b = t < 8 ? w1 : t < 16 ? w2 : w3;
-    constexpr int32_t shift = static_cast<int32_t>(8 * (t & 7));
-    if constexpr (shift == 0)
-        return a;
-    else
-        return (a >> shift) | (b << (64 - shift));
-}
-
-// put() once for each pixel row of a module row; five-pixel modules (300
-// dpi) have their rows written out, so that short rows pay no loop.
-template <typename Put>
-KVCODEONE_ALWAYS_INLINE inline void EachPixelRow(int64_t height, Put put) {
-    if (height == 5) {
-        put();
-        put();
-        put();
-        put();
-        put();
-        return;
-    }
-    for (int64_t y = 0; y < height; ++y) put();
-}
-
-// The stores of a pixel row: sixteen bytes at either end with SSE2 (rows
-// over 16 bytes), eight bytes at a time otherwise.
-enum class ShortStores { kWords, kSse2 };
-
-template <bool lsbFirst, int32_t columns, ShortStores stores>
-void PaintShortRows(const ModuleRows& rows, const ModuleMap& map, uint64_t base, uint64_t flip, uint8_t lastMask) {
-    constexpr int32_t octetCount = (columns + 7) / 8;
-    constexpr int64_t byteCount = (int64_t{columns} * kOctetModuleBits + 7) / 8;
-    static_assert(octetCount <= kShortRowOctets && byteCount >= 8 && byteCount <= kShortRowBytes);
-    const uint64_t* const octets = kOctetPatterns.bits[lsbFirst ? 1 : 0];
-    // The cells of each octet that belong to the row (the first cell in the
-    // high bit of the index); those behind it are read and left out.
-    constexpr auto keep = [](int32_t i) -> uint32_t {
-        const int32_t cells = columns - 8 * i;
-        return cells >= 8 ? 0xFFu : (0xFF00u >> cells) & 0xFFu;
-    };
-    const int32_t stride = rows.stride;
-    const int64_t height = rows.height;
-    const uint8_t keepOld = static_cast<uint8_t>(~lastMask);
-    uint8_t* p = rows.first;
-    for (int64_t r = 0; r < rows.count; ++r) {
-        const uint8_t* cells = CellsOf(map, r);
-        const auto octet = [&](auto i) -> uint64_t {
-            if constexpr (decltype(i)::value < octetCount)
-                return octets[CellOctet(cells + 8 * decltype(i)::value) & keep(decltype(i)::value)];
-            else
-                return 0;
-        };
-        const uint64_t q0 = octet(std::integral_constant<int32_t, 0>{});
-        const uint64_t q1 = octet(std::integral_constant<int32_t, 1>{});
-        const uint64_t q2 = octet(std::integral_constant<int32_t, 2>{});
-        const uint64_t q3 = octet(std::integral_constant<int32_t, 3>{});
-        const uint64_t q4 = octet(std::integral_constant<int32_t, 4>{});
-        const uint64_t q5 = octet(std::integral_constant<int32_t, 5>{});
-        // Six 40-bit patterns side by side in four words.
-        uint64_t w0, w1, w2, w3;
-        if constexpr (lsbFirst) {
-            w0 = q0 | q1 << 40;
-            w1 = q1 >> 24 | q2 << 16 | q3 << 56;
-            w2 = q3 >> 8 | q4 << 32;
-            w3 = q4 >> 32 | q5 << 8;
-        } else {
-            w0 = __builtin_bswap64(q0 << 24 | q1 >> 16);
-            w1 = __builtin_bswap64(q1 << 48 | q2 << 8 | q3 >> 32);
-            w2 = __builtin_bswap64(q3 << 32 | q4 >> 8);
-            w3 = __builtin_bswap64(q4 << 56 | q5 << 16);
-        }
-        w0 = base ^ (flip & w0);
-        w1 = base ^ (flip & w1);
-        w2 = base ^ (flip & w2);
-        w3 = base ^ (flip & w3);
-        // Each pixel row takes the composed bytes whole, then its last byte
-        // merged where the row ends inside it (read before the stores).
-        const uint64_t high = WordAt<byteCount - 8>(w0, w1, w2, w3);
-        if constexpr (byteCount <= 16 || stores == ShortStores::kWords) {
-            // Whole words from the first on, and the last eight bytes over
-            // them, the last byte's kept bits taken into that store.
-            const uint64_t keepWord = uint64_t{keepOld} << 56;
-            const uint64_t highBits = high & ~keepWord;
-            EachPixelRow(height, [&]() KVCODEONE_ALWAYS_INLINE {
-                const uint64_t last = highBits | ((uint64_t{p[byteCount - 1]} << 56) & keepWord);
-                std::memcpy(p, &w0, 8);
-                if constexpr (byteCount > 16) std::memcpy(p + 8, &w1, 8);
-                if constexpr (byteCount > 24) std::memcpy(p + 16, &w2, 8);
-                std::memcpy(p + byteCount - 8, &last, 8);
-                p = Step(p, stride);
-            });
-        } else {
-#if defined(KVCODEONE_HAVE_SSE2)
-            // The first sixteen bytes and the last sixteen.
-            const __m128i low = _mm_set_epi64x(static_cast<int64_t>(w1), static_cast<int64_t>(w0));
-            const __m128i tail = _mm_set_epi64x(static_cast<int64_t>(high),
-                                                static_cast<int64_t>(WordAt<byteCount - 16>(w0, w1, w2, w3)));
-            const uint8_t lastBits = static_cast<uint8_t>((high >> 56) & lastMask);
-            EachPixelRow(height, [&]() KVCODEONE_ALWAYS_INLINE {
-                const uint8_t last = static_cast<uint8_t>((p[byteCount - 1] & keepOld) | lastBits);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + byteCount - 16), tail);
-                p[byteCount - 1] = last;
-                p = Step(p, stride);
-            });
-#endif
-        }
-    }
-}
-
-// Builds with SSE2 take its stores (ShortBitRowsFit leaves the rows of
-// narrower levels to the composed rows there, so that the DLL holds one
-// form); the others store words.
-#if defined(KVCODEONE_HAVE_SSE2)
-constexpr ShortStores kShortStores = ShortStores::kSse2;
-#else
-constexpr ShortStores kShortStores = ShortStores::kWords;
-#endif
-
-template <bool lsbFirst, int32_t columns>
-void PaintShortRowsOf(const ModuleRows& rows, const ModuleMap& map, const BitRows& b) {
-    PaintShortRows<lsbFirst, columns, kShortStores>(rows, map, b.base, b.flip, b.lastMask);
-}
-
-template <bool lsbFirst>
-void PaintShortRowsIn(const ModuleRows& rows, const ModuleMap& map, const BitRows& b) {
-    switch (rows.columns) {
-        case VersionTable[3].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[3].totalColumns>(rows, map, b); break;
-        case VersionTable[4].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[4].totalColumns>(rows, map, b); break;
-        case VersionTable[5].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[5].totalColumns>(rows, map, b); break;
-        case VersionTable[6].totalColumns: PaintShortRowsOf<lsbFirst, VersionTable[6].totalColumns>(rows, map, b); break;
-        default: break;
-    }
-}
-
-}  // namespace
-
 bool ShortBitRowsFit(int32_t columns, simd::Level level) {
+    // Builds with SSE2 take its stores alone (sixteen bytes at either end
+    // of rows over 16 bytes), so that the DLL holds one form; narrower
+    // levels there paint by the composed rows.
 #if defined(KVCODEONE_HAVE_SSE2)
     if (level < simd::Level::kSse2) return false;
 #endif
@@ -177,13 +27,25 @@ bool ShortBitRowsFit(int32_t columns, simd::Level level) {
     return false;
 }
 
-void PaintShortBitRows(const RowsToPaint& p) {
+void PaintShortBitRows(const RowsToPaint& p, simd::Level level) {
     const BitRows b = BitRowsOf(p.surface, p.geometry, p.fore, p.back, false);
     const ModuleRows rows = ModuleRowsOf(p.surface, p.geometry, b.firstByte);
-    if (p.surface.bitOrder != 0)
-        PaintShortRowsIn<true>(rows, p.map, b);
+    const bool lsbFirst = p.surface.bitOrder != 0;
+#if defined(KVCODEONE_HAVE_SSE2)
+    if (level >= simd::Level::kSse2) {
+        PaintShortBitRowsSse2(rows, p.map, b, lsbFirst);
+        return;
+    }
+    // Not chosen below SSE2 (ShortBitRowsFit); were it, the composed rows
+    // paint the same bytes.
+    PaintComposedBits(p, false, level);
+#else
+    static_cast<void>(level);
+    if (lsbFirst)
+        PaintShortRowsIn<true, ShortRowWords>(rows, p.map, b);
     else
-        PaintShortRowsIn<false>(rows, p.map, b);
+        PaintShortRowsIn<false, ShortRowWords>(rows, p.map, b);
+#endif
 }
 
 }  // namespace kvcodeone

@@ -1,18 +1,47 @@
-// The painter's kernels built for one instruction set each: avx2_kernels.cpp
+// The painter's kernels built for one instruction set each: sse2_kernels.cpp
+// (SSE2 intrinsics, in the baseline of every x86 build), avx2_kernels.cpp
 // (compiled with -mavx2) and avx512_kernels.cpp (-mavx512f, -mavx512bw,
 // -mavx512vl). They exist only in builds that hold that level's kernels
-// (KVCODEONE_HAVE_AVX2, KVCODEONE_HAVE_AVX512), and the painter calls them
-// only where the call's simd::Level is that level or wider. Every kernel
-// paints the same bytes as the plain forms.
+// (KVCODEONE_HAVE_SSE2, KVCODEONE_HAVE_AVX2, KVCODEONE_HAVE_AVX512), and the
+// painter calls them only where the call's simd::Level is that level or
+// wider. Every kernel paints the same bytes as the plain forms.
 #pragma once
 
 #include <cstdint>
 
+#include "src/render/bit_rows.h"
 #include "src/render/module_cells.h"
 #include "src/render/module_map.h"
 #include "src/render/shuffle_plan.h"
 
 namespace kvcodeone {
+
+struct BitRows;
+
+#if defined(KVCODEONE_HAVE_SSE2)
+
+// n >= 16 bytes at d take the dark bytes of a composed row in 16-byte
+// parts: d = dark | (d & ~mask), dark zero wherever mask is.
+void BlendSse2(uint8_t* d, const uint8_t* dark, const uint8_t* mask, int64_t n);
+
+// What lies between the first and the last 16 bytes of a bit row: nothing
+// (rows of 16 to 32 bytes, which the two stores cover), bytes copied in
+// 16-byte parts, or in 32-byte ones (AVX2, callers at that level only).
+enum class EdgeMiddle { kNone, kExact, kAvx2 };
+
+// Opaque bit rows of byteCount >= 16 bytes: each module row composed, then
+// each of its pixel rows written as its first and last 16 bytes, the edge
+// bytes merged under lowMask and highMask (16 bytes each: the bits of the
+// composed row those stores take), and the middle between them.
+void PaintEdgeBitRowsSse2(const ModuleRows& rows, const ModuleMap& map, BitComposer compose, const BitComposition& k,
+                          uint8_t* composed, int64_t byteCount, const uint8_t* lowMask, const uint8_t* highMask,
+                          EdgeMiddle middle);
+
+// The short bit rows (short_bit_rows.h) of versions A to D, their rows over
+// 16 bytes as the first and the last 16 bytes.
+void PaintShortBitRowsSse2(const ModuleRows& rows, const ModuleMap& map, const BitRows& b, bool lsbFirst);
+
+#endif
 
 #if defined(KVCODEONE_HAVE_AVX2)
 
