@@ -251,6 +251,13 @@ struct Threshold {
 void BlockExtremes(const GreyImage& image, int32_t shift, simd::Level level, std::vector<uint8_t>& low,
                    std::vector<uint8_t>& high);
 
+#if defined(KVCODEONE_HAVE_SSE2)
+// threshold_sse2.cpp, called at the SSE2 level or wider: a row of width
+// pixels folded into the lowest (lo) and highest (hi) value of each column
+// so far, sixteen columns at a time.
+void FoldColumnsSse2(const uint8_t* row, int32_t width, uint8_t* lo, uint8_t* hi);
+#endif
+
 // Fills threshold for the image (which must hold a pixel at least). Pixel
 // (x, y) is dark when it is at or below level[(y >> blockShift) *
 // blocksAcross + (x >> blockShift)].

@@ -2,10 +2,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#if defined(KVCODEONE_HAVE_SSE2)
-#include <emmintrin.h>
-#endif
-
 #include "src/read/reader.h"
 #include "src/simd/isa.h"
 
@@ -20,21 +16,6 @@ void FoldColumnsPlain(const uint8_t* row, int32_t width, uint8_t* lo, uint8_t* h
         hi[x] = std::max(hi[x], row[x]);
     }
 }
-
-#if defined(KVCODEONE_HAVE_SSE2)
-// The same, sixteen columns at a time.
-void FoldColumnsSse2(const uint8_t* row, int32_t width, uint8_t* lo, uint8_t* hi) {
-    int32_t x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-        __m128i* l = reinterpret_cast<__m128i*>(lo + x);
-        __m128i* h = reinterpret_cast<__m128i*>(hi + x);
-        _mm_storeu_si128(l, _mm_min_epu8(_mm_loadu_si128(l), p));
-        _mm_storeu_si128(h, _mm_max_epu8(_mm_loadu_si128(h), p));
-    }
-    FoldColumnsPlain(row + x, width - x, lo + x, hi + x);
-}
-#endif
 
 // Below this spread a neighbourhood shows no edge.
 constexpr int32_t kFlatSpread = 24;
