@@ -6,17 +6,15 @@
 // and takes f * G[m] into cell m. The products f * G[0 .. a-1] for each of the
 // 256 values of f are one constant row, built at compile time, so a step is
 // one shift and one XOR of a whole row: 32 cells at a time at the AVX2
-// level (reed_solomon_avx2.cpp), 16 at SSE2, 8 in a 64-bit word otherwise.
+// level (reed_solomon_avx2.cpp), 16 at SSE2 (reed_solomon_sse2.cpp), 8 in a
+// 64-bit word otherwise.
 #include "src/encode/reed_solomon.h"
 #include "src/encode/reed_solomon_avx2.h"
+#include "src/encode/reed_solomon_sse2.h"
 
 #include <cstddef>
 #include <cstring>
 #include <utility>
-
-#if defined(KVCODEONE_HAVE_SSE2)
-#include <emmintrin.h>
-#endif
 
 namespace kvcodeone {
 
@@ -125,114 +123,6 @@ void EncodeBlockWords(const ProductRows<A>& t, const uint8_t* data, int32_t n, i
         check[static_cast<ptrdiff_t>(m) * step] = static_cast<uint8_t>(r[m / 8] >> (8 * (m % 8)));
 }
 
-#if defined(KVCODEONE_HAVE_SSE2)
-// Lane l of the register shifted `cells` cells towards R_0, taking the first
-// cells of lane l + 1 into its last.
-template <int32_t cells>
-inline __m128i ShiftLane(__m128i lane, __m128i next) {
-    return _mm_or_si128(_mm_srli_si128(lane, cells), _mm_slli_si128(next, 16 - cells));
-}
-
-// The register of one block in up to five SSE2 registers (70 cells), cells
-// 0 to 7 also in a general register, kept by the same step: the next
-// feedback then never waits for a move out of the vector unit, as the cells
-// a step moves in from there reach the feedback's cells only steps later.
-struct Sse2Register {
-    __m128i r0, r1, r2, r3, r4;
-    uint64_t head;
-};
-
-// Cells 0 to 7 of a row of products or of pairs.
-template <typename Rows>
-inline uint64_t HeadOf(const Rows& t, uint32_t f) {
-    return t.rows[f][0];
-}
-
-inline void ClearRegister(Sse2Register& g) {
-    const __m128i zero = _mm_setzero_si128();
-    g.r0 = g.r1 = g.r2 = g.r3 = g.r4 = zero;
-    g.head = 0;
-}
-
-// The register moved `cells` cells towards R_0, lane k taking row(k).
-template <int32_t kLanes, int32_t cells, typename Row>
-inline void MoveAndAdd(Sse2Register& g, const Row& row) {
-    static_assert(kLanes >= 1 && kLanes <= 5);
-    g.r0 = _mm_xor_si128(ShiftLane<cells>(g.r0, g.r1), row(0));
-    if constexpr (kLanes > 1) g.r1 = _mm_xor_si128(ShiftLane<cells>(g.r1, g.r2), row(1));
-    if constexpr (kLanes > 2) g.r2 = _mm_xor_si128(ShiftLane<cells>(g.r2, g.r3), row(2));
-    if constexpr (kLanes > 3) g.r3 = _mm_xor_si128(ShiftLane<cells>(g.r3, g.r4), row(3));
-    if constexpr (kLanes > 4) g.r4 = _mm_xor_si128(_mm_srli_si128(g.r4, cells), row(4));
-}
-
-template <int32_t A>
-inline void StepSse2(const ProductRows<A>& t, uint32_t codeword, Sse2Register& g) {
-    const uint32_t f = static_cast<uint32_t>(codeword ^ g.head) & 0xFF;
-    const __m128i* row = reinterpret_cast<const __m128i*>(t.rows[f]);
-    const uint64_t cell8 = static_cast<uint64_t>(_mm_extract_epi16(g.r0, 4)) & 0xFF;
-    g.head = ((g.head >> 8) | (cell8 << 56)) ^ HeadOf(t, f);
-    MoveAndAdd<ProductRows<A>::kLanes, 1>(g, [&](int32_t lane) { return _mm_load_si128(row + lane); });
-}
-
-// Two data codewords of one block (see PairRows).
-template <int32_t A>
-inline void StepPairSse2(const ProductRows<A>& t, const PairRows<A>& pairs, uint32_t d0, uint32_t d1,
-                         Sse2Register& g) {
-    const uint32_t u0 = static_cast<uint32_t>(d0 ^ g.head) & 0xFF;
-    const uint32_t u1 = static_cast<uint32_t>(d1 ^ (g.head >> 8)) & 0xFF;
-    const __m128i* p = reinterpret_cast<const __m128i*>(pairs.rows[u0]);
-    const __m128i* q = reinterpret_cast<const __m128i*>(t.rows[u1]);
-    const uint64_t cells89 = static_cast<uint64_t>(_mm_extract_epi16(g.r0, 4));
-    g.head = ((g.head >> 16) | (cells89 << 48)) ^ HeadOf(pairs, u0) ^ HeadOf(t, u1);
-    MoveAndAdd<ProductRows<A>::kLanes, 2>(
-        g, [&](int32_t lane) { return _mm_xor_si128(_mm_load_si128(p + lane), _mm_load_si128(q + lane)); });
-}
-
-template <int32_t A>
-inline void StoreChecks(const Sse2Register& g, int32_t step, uint8_t* check) {
-    constexpr int32_t kLanes = ProductRows<A>::kLanes;
-    alignas(16) uint8_t cells[16 * kLanes];
-    __m128i* out = reinterpret_cast<__m128i*>(cells);
-    _mm_store_si128(out, g.r0);
-    if constexpr (kLanes > 1) _mm_store_si128(out + 1, g.r1);
-    if constexpr (kLanes > 2) _mm_store_si128(out + 2, g.r2);
-    if constexpr (kLanes > 3) _mm_store_si128(out + 3, g.r3);
-    if constexpr (kLanes > 4) _mm_store_si128(out + 4, g.r4);
-    for (int32_t m = 0; m < A; ++m) check[static_cast<ptrdiff_t>(m) * step] = cells[m];
-}
-
-template <int32_t A>
-void EncodeBlockSse2(const ProductRows<A>& t, const PairRows<A>& pairs, const uint8_t* data, int32_t n,
-                     int32_t step, uint8_t* check) {
-    Sse2Register g;
-    ClearRegister(g);
-    int32_t j = 0;
-    for (; j + 2 <= n; j += 2) {
-        const uint8_t* d = data + static_cast<ptrdiff_t>(j) * step;
-        StepPairSse2(t, pairs, d[0], d[step], g);
-    }
-    if (j < n) StepSse2(t, data[static_cast<ptrdiff_t>(j) * step], g);
-    StoreChecks<A>(g, step, check);
-}
-
-// Two neighbouring blocks (data at data[0] and data[1], step apart) at once:
-// each step of one waits on its own feedback only, so the two chains of
-// table loads overlap.
-template <int32_t A>
-void EncodeBlockPairSse2(const ProductRows<A>& t, const uint8_t* data, int32_t n, int32_t step, uint8_t* check) {
-    Sse2Register g, h;
-    ClearRegister(g);
-    ClearRegister(h);
-    for (int32_t j = 0; j < n; ++j) {
-        const uint8_t* d = data + static_cast<ptrdiff_t>(j) * step;
-        StepSse2(t, d[0], g);
-        StepSse2(t, d[1], h);
-    }
-    StoreChecks<A>(g, step, check);
-    StoreChecks<A>(h, step, check + 1);
-}
-#endif
-
 template <int32_t A>
 void EncodeBlocks(const ProductRows<A>& t, const PairRows<A>& pairs, const VersionInfo& v, uint8_t* buffer,
                   simd::Level level) {
@@ -243,19 +133,10 @@ void EncodeBlocks(const ProductRows<A>& t, const PairRows<A>& pairs, const Versi
         return;
 #endif
 #if defined(KVCODEONE_HAVE_SSE2)
-    if (level >= simd::Level::kSse2) {
-        for (int32_t i = 0; i < v.blocks; ++i) {
-            const uint8_t* data = buffer + i;
-            uint8_t* check = buffer + v.dataCapacity + i;
-            if (i + 1 < v.blocks) {
-                EncodeBlockPairSse2(t, data, v.dataPerBlock, v.blocks, check);
-                ++i;
-            } else {
-                EncodeBlockSse2(t, pairs, data, v.dataPerBlock, v.blocks, check);
-            }
-        }
+    if (level >= simd::Level::kSse2 &&
+        EncodeBlocksSse2(reinterpret_cast<const uint8_t*>(t.rows), reinterpret_cast<const uint8_t*>(pairs.rows),
+                         static_cast<int32_t>(sizeof t.rows[0]), A, v.blocks, v.dataPerBlock, v.dataCapacity, buffer))
         return;
-    }
 #endif
     static_cast<void>(level);
     static_cast<void>(pairs);
