@@ -7,11 +7,13 @@
 #include <cstring>
 #include <utility>
 
+#include "src/render/avx2_cells.h"
+
 namespace kvcodeone {
 
 namespace {
 
-inline void Copy32(uint8_t* d, const uint8_t* s) {
+inline void Copy32Avx2(uint8_t* d, const uint8_t* s) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)));
 }
 
@@ -40,7 +42,7 @@ bool MakeShufflePlanAvx2(int32_t moduleBytes, int32_t columns, ShufflePlan& plan
     return true;
 }
 
-GroupComposer GroupComposerAvx2(int32_t stores) { return GroupComposerOf<32, Copy32>(stores); }
+GroupComposer GroupComposerAvx2(int32_t stores) { return GroupComposerOf<32, Copy32Avx2>(stores); }
 
 void CopyAvx2(uint8_t* d, const uint8_t* s, int64_t n) {
     int64_t o = 0;
@@ -54,36 +56,37 @@ void CopyAvx2(uint8_t* d, const uint8_t* s, int64_t n) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o + 64), c);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + o + 96), e);
     }
-    for (; o + 32 < n; o += 32) Copy32(d + o, s + o);
-    Copy32(d + n - 32, s + n - 32);
+    for (; o + 32 < n; o += 32) Copy32Avx2(d + o, s + o);
+    Copy32Avx2(d + n - 32, s + n - 32);
 }
 
 namespace {
 
 // Cells spread over their modules' bytes and looked up in the two colours,
 // back at 0 and fore at 1.
-inline __m256i Colored(const uint8_t* cells, __m256i index, __m256i colors) {
-    return _mm256_shuffle_epi8(colors, SpreadCells(cells, index));
+inline __m256i ColoredAvx2(const uint8_t* cells, __m256i index, __m256i colors) {
+    return _mm256_shuffle_epi8(colors, SpreadCellsAvx2(cells, index));
 }
 
 // Whole periods of `phases` parts, the index vectors held in registers.
 template <int32_t phases, size_t... P>
-int64_t ComposePeriods(uint8_t* row, const uint8_t*& base, int64_t n, const ShufflePlan& plan, __m256i colors,
-                       std::index_sequence<P...>) {
+int64_t ComposePeriodsAvx2(uint8_t* row, const uint8_t*& base, int64_t n, const ShufflePlan& plan, __m256i colors,
+                           std::index_sequence<P...>) {
     const __m256i index[phases] = {_mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[P]))...};
     const int32_t first[phases] = {plan.first[P]...};
     constexpr int64_t period = 32 * int64_t{phases};
     const int32_t advance = plan.advance;
     int64_t o = 0;
     for (; o + period <= n; o += period, base += advance)
-        (_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o + 32 * P), Colored(base + first[P], index[P], colors)),
+        (_mm256_storeu_si256(reinterpret_cast<__m256i*>(row + o + 32 * P),
+                             ColoredAvx2(base + first[P], index[P], colors)),
          ...);
     return o;
 }
 
 template <int32_t phases>
-int64_t ComposePeriodsOf(uint8_t* row, const uint8_t*& base, int64_t n, const ShufflePlan& plan, __m256i colors) {
-    return ComposePeriods<phases>(row, base, n, plan, colors, std::make_index_sequence<phases>());
+int64_t ComposePeriodsOfAvx2(uint8_t* row, const uint8_t*& base, int64_t n, const ShufflePlan& plan, __m256i colors) {
+    return ComposePeriodsAvx2<phases>(row, base, n, plan, colors, std::make_index_sequence<phases>());
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ void ComposeShuffledAvx2(uint8_t* row, const uint8_t* cells, int32_t columns, in
                                             0, 0, 0, 0, 0, 0, 0, static_cast<char>(back), static_cast<char>(fore),
                                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     const auto part = [&](const uint8_t* base, int32_t p) {
-        return Colored(base + plan.first[p], _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[p])),
+        return ColoredAvx2(base + plan.first[p], _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.index[p])),
                        colors);
     };
     const uint8_t* base = cells;
@@ -103,11 +106,11 @@ void ComposeShuffledAvx2(uint8_t* row, const uint8_t* cells, int32_t columns, in
     // The periods of 5- to 9-pixel modules (and of the smaller ones they
     // share) unrolled; others part by part.
     switch (plan.phases) {
-        case 1: o = ComposePeriodsOf<1>(row, base, n, plan, colors); break;
-        case 3: o = ComposePeriodsOf<3>(row, base, n, plan, colors); break;
-        case 5: o = ComposePeriodsOf<5>(row, base, n, plan, colors); break;
-        case 7: o = ComposePeriodsOf<7>(row, base, n, plan, colors); break;
-        case 9: o = ComposePeriodsOf<9>(row, base, n, plan, colors); break;
+        case 1: o = ComposePeriodsOfAvx2<1>(row, base, n, plan, colors); break;
+        case 3: o = ComposePeriodsOfAvx2<3>(row, base, n, plan, colors); break;
+        case 5: o = ComposePeriodsOfAvx2<5>(row, base, n, plan, colors); break;
+        case 7: o = ComposePeriodsOfAvx2<7>(row, base, n, plan, colors); break;
+        case 9: o = ComposePeriodsOfAvx2<9>(row, base, n, plan, colors); break;
         default: {
             const int64_t period = 32 * int64_t{plan.phases};
             for (; o + period <= n; o += period, base += plan.advance)
@@ -120,7 +123,7 @@ void ComposeShuffledAvx2(uint8_t* row, const uint8_t* cells, int32_t columns, in
     if (o == n) return;
     // The row's last 32 bytes, over the ones before them.
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + n - 32),
-                        Colored(cells + plan.lastFirst,
+                        ColoredAvx2(cells + plan.lastFirst,
                                 _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.lastIndex)), colors));
 }
 

@@ -4,13 +4,15 @@
 #if defined(KVCODEONE_HAVE_AVX512)
 #include <immintrin.h>
 
+#include "src/render/avx2_cells.h"
+
 namespace kvcodeone {
 
 namespace {
 
 // The dark bits of 32 bytes of a row by a plan's part, bit i for byte i.
-inline uint32_t PartBits(const uint8_t* cells, const uint8_t* index) {
-    const __m256i spread = SpreadCells(cells, _mm256_load_si256(reinterpret_cast<const __m256i*>(index)));
+inline uint32_t PartBitsAvx512(const uint8_t* cells, const uint8_t* index) {
+    const __m256i spread = SpreadCellsAvx2(cells, _mm256_load_si256(reinterpret_cast<const __m256i*>(index)));
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(spread, 7)));
 }
 
@@ -21,7 +23,7 @@ inline int32_t PairPartAt(const ShufflePlan& plan, int32_t j) {
 
 // The dark bits of 64 bytes of a row by a mask plan's part: its 16 cells in
 // every lane, spread over the bytes.
-inline uint64_t PartMask(const uint8_t* cells, const uint8_t* index) {
+inline uint64_t PartMaskAvx512(const uint8_t* cells, const uint8_t* index) {
     // (The zero-masked broadcast: the plain one draws a false warning from GCC.)
     const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells));
     const __m512i spread = _mm512_shuffle_epi8(_mm512_maskz_broadcast_i32x4(0xFFFF, sixteen), _mm512_load_si512(index));
@@ -33,14 +35,14 @@ inline uint64_t PartMask(const uint8_t* cells, const uint8_t* index) {
 // row has there (all but in the last part). The bits past the row are clear
 // in both.
 template <typename Put>
-void EachPart(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const MaskPlan& mp, Put put) {
+void EachPartAvx512(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const MaskPlan& mp, Put put) {
     const int64_t n = int64_t{columns} * moduleBytes;
     const ShufflePlan& plan = *mp.plan;
     const uint8_t* base = cells;
     int64_t o = 0;
     int32_t p = 0;
     for (; o + 64 <= n; o += 64) {
-        put(o, PartMask(base + mp.first[p], mp.index[p]), ~uint64_t{0});
+        put(o, PartMaskAvx512(base + mp.first[p], mp.index[p]), ~uint64_t{0});
         if (++p == mp.parts) {
             p = 0;
             base += 2 * plan.advance;
@@ -49,10 +51,10 @@ void EachPart(const uint8_t* cells, int32_t columns, int32_t moduleBytes, const 
     if (o == n) return;
     // The rest from the row's last 32 bytes, and the shuffle plan's part
     // before them.
-    const uint64_t last = PartBits(cells + plan.lastFirst, plan.lastIndex);
+    const uint64_t last = PartBitsAvx512(cells + plan.lastFirst, plan.lastIndex);
     uint64_t marked;
     if (o + 32 <= n) {
-        marked = PartBits(base + PairPartAt(plan, 2 * p), plan.index[2 * p % plan.phases]);
+        marked = PartBitsAvx512(base + PairPartAt(plan, 2 * p), plan.index[2 * p % plan.phases]);
         if (o + 32 < n) marked |= (last >> (o + 32 - (n - 32))) << 32;
     } else {
         marked = last >> (o - (n - 32));
@@ -71,14 +73,14 @@ inline uint64_t BitsReversedInBytes(uint64_t x) {
 
 // The low 32 and 16 bytes of a register. (Zero-masked: the plain casts draw
 // a false warning from GCC.)
-inline __m256i Low32(__m512i v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 0); }
-inline __m128i Low16(__m512i v) { return _mm512_maskz_extracti32x4_epi32(0xF, v, 0); }
+inline __m256i Low32Avx512(__m512i v) { return _mm512_maskz_extracti64x4_epi64(0xF, v, 0); }
+inline __m128i Low16Avx512(__m512i v) { return _mm512_maskz_extracti32x4_epi32(0xF, v, 0); }
 
 // The dark bits of `bytes` bytes at q taken into them: the fore bits where
 // marked, their own elsewhere. No byte past them is read or written, and
 // none is touched with a wider store than needed, so that a row's store
 // does not stand over the next row's read.
-inline void TakeDarkBits(uint8_t* q, int32_t bytes, __m512i marked, __m512i dark) {
+inline void TakeDarkBitsAvx512(uint8_t* q, int32_t bytes, __m512i marked, __m512i dark) {
     constexpr int kSelect = 0xCA;  // a ? b : c, bit by bit
     if (bytes == 64) {
         const __m512i old = _mm512_loadu_si512(q);
@@ -90,11 +92,11 @@ inline void TakeDarkBits(uint8_t* q, int32_t bytes, __m512i marked, __m512i dark
     } else if (bytes > 16) {
         const __mmask32 k = static_cast<__mmask32>((uint64_t{1} << bytes) - 1);
         const __m256i old = _mm256_maskz_loadu_epi8(k, q);
-        _mm256_mask_storeu_epi8(q, k, _mm256_ternarylogic_epi64(Low32(marked), Low32(dark), old, kSelect));
+        _mm256_mask_storeu_epi8(q, k, _mm256_ternarylogic_epi64(Low32Avx512(marked), Low32Avx512(dark), old, kSelect));
     } else {
         const __mmask16 k = static_cast<__mmask16>((1u << bytes) - 1);
         const __m128i old = _mm_maskz_loadu_epi8(k, q);
-        _mm_mask_storeu_epi8(q, k, _mm_ternarylogic_epi64(Low16(marked), Low16(dark), old, kSelect));
+        _mm_mask_storeu_epi8(q, k, _mm_ternarylogic_epi64(Low16Avx512(marked), Low16Avx512(dark), old, kSelect));
     }
 }
 
@@ -105,8 +107,8 @@ inline void TakeDarkBits(uint8_t* q, int32_t bytes, __m512i marked, __m512i dark
 // the row are clear, so those of its last byte stay). Groups without a
 // dark pixel are left alone.
 template <bool reversed>
-void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
-                   int32_t modulePixels, const MaskPlan& plan, uint64_t fore) {
+void StoreDarkBitsAvx512(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                         int32_t modulePixels, const MaskPlan& plan, uint64_t fore) {
     const __m512i dark = _mm512_set1_epi64(static_cast<int64_t>(fore));
     __m512i group = _mm512_setzero_si512();
     uint64_t any = 0;  // the group's dark bits together
@@ -115,7 +117,7 @@ void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cell
     const auto take = [&](int32_t bytes) {
         if (any != 0) {
             uint8_t* q = d + groupAt;
-            for (int64_t y = 0; y < rows; ++y, q = Step(q, stride)) TakeDarkBits(q, bytes, group, dark);
+            for (int64_t y = 0; y < rows; ++y, q = Step(q, stride)) TakeDarkBitsAvx512(q, bytes, group, dark);
         }
         lanes = 0;
         any = 0;
@@ -127,7 +129,7 @@ void StoreDarkBits(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cell
         any |= marked;
         ++lanes;
     };
-    EachPart(cells, columns, modulePixels, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
+    EachPartAvx512(cells, columns, modulePixels, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
         if (kept == ~uint64_t{0}) {
             // (A whole part's bits are in the surface's order already: the
             // plan's index was turned for it.)
@@ -182,9 +184,9 @@ bool MakeMaskPlanAvx512(const ShufflePlan& plan, int32_t moduleBytes, MaskPlan& 
 
 namespace {
 
-void StoreRowsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
-                         int32_t moduleBytes, const MaskPlan& plan, const uint8_t* light, const uint8_t* dark) {
-    EachPart(cells, columns, moduleBytes, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
+void StoreRowsUnderMasksAvx512(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                               int32_t moduleBytes, const MaskPlan& plan, const uint8_t* light, const uint8_t* dark) {
+    EachPartAvx512(cells, columns, moduleBytes, plan, [&](int64_t o, uint64_t marked, uint64_t kept) {
         const __m512i v = _mm512_mask_blend_epi8(marked, _mm512_load_si512(light + o), _mm512_load_si512(dark + o));
         uint8_t* q = d + o;
         if (kept == ~uint64_t{0})
@@ -194,9 +196,9 @@ void StoreRowsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t
     });
 }
 
-void StoreDarkUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
-                         int32_t moduleBytes, const MaskPlan& plan, const uint8_t* dark) {
-    EachPart(cells, columns, moduleBytes, plan, [&](int64_t o, uint64_t marked, uint64_t) {
+void StoreDarkUnderMasksAvx512(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                               int32_t moduleBytes, const MaskPlan& plan, const uint8_t* dark) {
+    EachPartAvx512(cells, columns, moduleBytes, plan, [&](int64_t o, uint64_t marked, uint64_t) {
         if (marked == 0) return;
         const __m512i v = _mm512_load_si512(dark + o);
         uint8_t* q = d + o;
@@ -204,12 +206,12 @@ void StoreDarkUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t
     });
 }
 
-void StoreDarkBitsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
-                             int32_t modulePixels, const MaskPlan& plan, bool lsbFirst, uint64_t fore) {
+void StoreDarkBitsUnderMasksAvx512(uint8_t* d, int32_t stride, int64_t rows, const uint8_t* cells, int32_t columns,
+                                   int32_t modulePixels, const MaskPlan& plan, bool lsbFirst, uint64_t fore) {
     if (lsbFirst)
-        StoreDarkBits<false>(d, stride, rows, cells, columns, modulePixels, plan, fore);
+        StoreDarkBitsAvx512<false>(d, stride, rows, cells, columns, modulePixels, plan, fore);
     else
-        StoreDarkBits<true>(d, stride, rows, cells, columns, modulePixels, plan, fore);
+        StoreDarkBitsAvx512<true>(d, stride, rows, cells, columns, modulePixels, plan, fore);
 }
 
 }  // namespace
@@ -217,22 +219,22 @@ void StoreDarkBitsUnderMasks(uint8_t* d, int32_t stride, int64_t rows, const uin
 void PaintRowsUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
                          const uint8_t* light, const uint8_t* dark) {
     for (int64_t r = 0; r < rows.count; ++r)
-        StoreRowsUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns, moduleBytes,
-                            plan, light, dark);
+        StoreRowsUnderMasksAvx512(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns,
+                                  moduleBytes, plan, light, dark);
 }
 
 void PaintDarkUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t moduleBytes, const MaskPlan& plan,
                          const uint8_t* dark) {
     for (int64_t r = 0; r < rows.count; ++r)
-        StoreDarkUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns, moduleBytes,
-                            plan, dark);
+        StoreDarkUnderMasksAvx512(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns,
+                                  moduleBytes, plan, dark);
 }
 
 void PaintDarkBitsUnderMasksAvx512(const ModuleRows& rows, const ModuleMap& map, int32_t modulePixels,
                              const MaskPlan& plan, bool lsbFirst, uint64_t fore) {
     for (int64_t r = 0; r < rows.count; ++r)
-        StoreDarkBitsUnderMasks(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns,
-                                modulePixels, plan, lsbFirst, fore);
+        StoreDarkBitsUnderMasksAvx512(ModuleRowAt(rows, r), rows.stride, rows.height, CellsOf(map, r), rows.columns,
+                                      modulePixels, plan, lsbFirst, fore);
 }
 
 }  // namespace kvcodeone

@@ -1,7 +1,7 @@
 // Module cells (one byte per module, 1 dark, 0 light) gathered into numbers,
-// for the painter's pattern lookups, the composing of module rows from the
-// patterns of four cells, and (with AVX2) cells spread over their bytes; and
-// the step from one pixel row to the next.
+// for the painter's pattern lookups and the composing of module rows from
+// the patterns of four cells; and the step from one pixel row to the next.
+// (Cells spread over their bytes in 32-byte registers: avx2_cells.h.)
 //
 // Shared by the painter and its AVX2 and AVX-512 kernels, which are compiled
 // for wider instruction sets: the functions live in an unnamed namespace so
@@ -12,10 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
-
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
 
 // Where a helper must be written into its caller for the caller's values to
 // stay in registers (the compiler's own weighing varies with what else the
@@ -117,16 +113,6 @@ template <int32_t width, void (*copy)(uint8_t*, const uint8_t*)>
 GroupComposer GroupComposerOf(int32_t stores) {
     return GroupComposerOf<width, copy>(stores, std::make_index_sequence<kGroupBytes / width>{});
 }
-
-#if defined(__AVX2__)
-// 32 bytes of a module row from its cells by a shuffle plan's part: the 16
-// cells from `cells` on, each spread over its module's bytes as index says,
-// 1 dark and 0 light.
-inline __m256i SpreadCells(const uint8_t* cells, __m256i index) {
-    const __m256i c = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells)));
-    return _mm256_shuffle_epi8(c, index);
-}
-#endif
 
 }  // namespace
 }  // namespace kvcodeone
