@@ -1,15 +1,78 @@
-# cmake -DOBJDUMP=... -DNM=... -DOBJECTS="a.o;b.o;..." -P CheckKernelObjects.cmake
+# cmake -DOBJDUMP=... -DNM=... -DSOURCE_DIR=... -DOBJECTS="a.o;b.o;..."
+#       -DLIBRARIES="libkvcodeone.so;..." -P CheckKernelObjects.cmake
 #
 # Code built for one instruction set is reachable only behind the processor
-# check: the objects of the kernel files (named *avx2* or *avx512*) define no
-# function whose name does not say its instruction set, and no other object
-# holds a 32- or 64-byte register.
+# check (src/simd/isa.h). The instruction-set files are those whose names
+# say sse2, avx2 or avx512; here is what holds them apart:
+#  - sources: no other file under src/ includes an intrinsics header or
+#    names a vector type;
+#  - objects: those of the instruction-set files define no global function
+#    whose name does not say its set (Sse2, Avx2, Avx512); no other object
+#    holds a 32- or 64-byte register, nor an AVX2 object a 64-byte one;
+#  - libraries: in the linked libraries, every function that uses a 32-byte
+#    register says Avx2 or Avx512 in its name, and one that uses a 64-byte
+#    register Avx512. This is what the program runs, inlined and merged as
+#    the link left it; a name is the function's without its parameter
+#    lists, so that a lambda says what the function around it says and a
+#    template instance what its arguments say, but no parameter's type
+#    speaks for a function.
+# Objects of link-time optimisation (GCC's GIMPLE, LLVM's bitcode) hold no
+# machine code: theirs is made at the link, and the libraries' rule speaks
+# for them.
+cmake_minimum_required(VERSION 3.25)
+set(errors "")
+set(source_count 0)
+
+# Sources.
+if(SOURCE_DIR)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.c ${SOURCE_DIR}/src/*.cpp)
+  foreach(source ${sources})
+    get_filename_component(name ${source} NAME)
+    if(name MATCHES "sse2|avx2|avx512")
+      continue()
+    endif()
+    math(EXPR source_count "${source_count} + 1")
+    file(RELATIVE_PATH path ${SOURCE_DIR} ${source})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][a-z0-9_]*intrin\\.h[>\"]")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*" "" header "${line}")
+      list(APPEND errors "${path} includes ${header} but is no instruction-set file")
+    endforeach()
+    file(STRINGS ${source} uses REGEX "__m(64|128|256|512)[di]?([^A-Za-z0-9_]|$)")
+    if(uses)
+      string(REGEX MATCHALL "__m(64|128|256|512)[di]?" types "${uses}")
+      list(REMOVE_DUPLICATES types)
+      list(JOIN types ", " types)
+      list(APPEND errors "${path} names ${types} but is no instruction-set file")
+    endif()
+  endforeach()
+endif()
+
+# Objects.
+set(lto_objects 0)
+set(code_objects 0)
 foreach(object ${OBJECTS})
   get_filename_component(name ${object} NAME)
+  file(READ ${object} magic LIMIT 4 HEX)
+  if(magic STREQUAL "4243c0de" OR magic STREQUAL "dec0170b")
+    math(EXPR lto_objects "${lto_objects} + 1")
+    continue()
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -h ${object} OUTPUT_VARIABLE sections RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -h failed on ${object}")
+  endif()
+  if(sections MATCHES "[ \t]\\.gnu\\.lto_")
+    math(EXPR lto_objects "${lto_objects} + 1")
+    continue()
+  endif()
+  math(EXPR code_objects "${code_objects} + 1")
   if(name MATCHES "avx512")
     set(suffix "Avx512")
   elseif(name MATCHES "avx2")
     set(suffix "Avx2")
+  elseif(name MATCHES "sse2")
+    set(suffix "Sse2")
   else()
     set(suffix "")
   endif()
@@ -23,19 +86,89 @@ foreach(object ${OBJECTS})
       if(line MATCHES "^[0-9a-f]+ [TW] (.*)$")
         set(symbol "${CMAKE_MATCH_1}")
         if(NOT symbol MATCHES "${suffix}")
-          message(FATAL_ERROR "${name} defines ${symbol}, which does not say it needs ${suffix}")
+          list(APPEND errors "${name} defines ${symbol}, which does not say it needs ${suffix}")
         endif()
       endif()
     endforeach()
-  else()
+  endif()
+  if(NOT suffix STREQUAL "Avx512")
     execute_process(COMMAND ${OBJDUMP} -d ${object} OUTPUT_VARIABLE code RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "${OBJDUMP} failed on ${object}")
     endif()
-    if(code MATCHES "%[yz]mm[0-9]")
-      message(FATAL_ERROR "${name} holds 32- or 64-byte registers outside the kernel files")
+    if(suffix STREQUAL "Avx2")
+      if(code MATCHES "%zmm[0-9]")
+        list(APPEND errors "${name} holds 64-byte registers outside the AVX-512 files")
+      endif()
+    elseif(code MATCHES "%[yz]mm[0-9]")
+      list(APPEND errors "${name} holds 32- or 64-byte registers outside the AVX2 and AVX-512 files")
     endif()
   endif()
 endforeach()
+if(lto_objects GREATER 0 AND NOT LIBRARIES)
+  message(FATAL_ERROR "${lto_objects} objects hold no machine code (link-time optimisation), and no library was given to check")
+endif()
+
+# Libraries. Only the lines that open a function or use a 32- or 64-byte
+# register are read; brackets (array types, clone marks) stand apart from
+# the list's separators.
+set(function_count 0)
+foreach(library ${LIBRARIES})
+  get_filename_component(library_name ${library} NAME)
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${library_name}.kernel-check.s)
+  execute_process(COMMAND ${OBJDUMP} -d -C --no-show-raw-insn ${library} OUTPUT_FILE ${listing} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${library}")
+  endif()
+  file(STRINGS ${listing} lines REGEX "^[0-9a-f]+ <.*>:$|%[yz]mm[0-9]")
+  file(REMOVE ${listing})
+  string(REPLACE "[" "<" lines "${lines}")
+  string(REPLACE "]" ">" lines "${lines}")
+  set(function "")
+  set(checked "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[0-9a-f]+ <(.*)>:$")
+      set(function "${CMAKE_MATCH_1}")
+      set(checked "")
+      math(EXPR function_count "${function_count} + 1")
+      continue()
+    endif()
+    if(line MATCHES "%zmm[0-9]")
+      set(needs "Avx512")
+    else()
+      set(needs "Avx2")
+    endif()
+    if(checked STREQUAL "Avx512" OR checked STREQUAL needs)
+      continue()
+    endif()
+    set(checked "${needs}")
+    # The name without its parameter lists, innermost first.
+    set(bare "${function}")
+    set(before "")
+    while(NOT bare STREQUAL before)
+      set(before "${bare}")
+      string(REGEX REPLACE "\\([^()]*\\)" "" bare "${bare}")
+    endwhile()
+    if(needs STREQUAL "Avx512")
+      set(allowed "Avx512")
+    else()
+      set(allowed "Avx2|Avx512")
+    endif()
+    if(NOT bare MATCHES "${allowed}")
+      if(needs STREQUAL "Avx512")
+        list(APPEND errors "${library_name}: ${function} uses 64-byte registers but its name does not say Avx512")
+      else()
+        list(APPEND errors "${library_name}: ${function} uses 32-byte registers but its name does not say Avx2")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+if(errors)
+  list(JOIN errors "\n  " text)
+  message(FATAL_ERROR "Code of one instruction set outside its files or its names:\n  ${text}")
+endif()
 list(LENGTH OBJECTS count)
-message(STATUS "${count} objects checked")
+list(LENGTH LIBRARIES library_count)
+message(STATUS "${source_count} sources, ${count} objects (${lto_objects} of link-time optimisation), "
+               "${function_count} functions of ${library_count} libraries checked")
