@@ -11,7 +11,11 @@ namespace KvCodeOne
     public class CodeOneException : Exception
     {
         public CodeOneException(string operation, int code)
-            : base(string.Format("{0} returned {1} ({2}): {3}", operation, NameOf(code), code, Describe(code)))
+            : this(operation, code, NameOf(code), Describe(code)) { }
+
+        /// <summary>For the statuses of the other libraries, named and described by their headers.</summary>
+        protected CodeOneException(string operation, int code, string name, string description)
+            : base(string.Format("{0} returned {1} ({2}): {3}", operation, name, code, description))
         {
             Operation = operation;
             Code = code;
@@ -133,6 +137,10 @@ namespace KvCodeOne
         /// <summary>The message is in the ECI protocol form: \dddddd designates an ECI, \\ is a backslash.</summary>
         public bool Eci { get; set; }
 
+        /// <summary>The message is one segment of this ECI (0 to 999999), as the command's --eci N writes it:
+        /// its bytes as they are, backslashes included (26 is UTF-8). Not with Eci or Gs1.</summary>
+        public int? EciNumber { get; set; }
+
         /// <summary>Leaves light areas unpainted (more than 1 bit per pixel).</summary>
         public bool Transparent { get; set; }
 
@@ -184,7 +192,7 @@ namespace KvCodeOne
         {
             settings = settings ?? new CodeOneSettings();
             var target = NewTarget(settings.DpiX, settings.DpiY);
-            using (var data = new PinnedMessage(message))
+            using (var data = new PinnedMessage(message, settings))
             {
                 KvCodeOneOptions options = NewOptions(settings, data);
                 Check("KvCodeOneWriteGetSize", KvNative.KvCodeOneWriteGetSize(ref target, ref options));
@@ -249,7 +257,7 @@ namespace KvCodeOne
                 var target = NewTarget(settings.DpiX, settings.DpiY);
                 target.bmBits = pixelsAt >= 0 ? new IntPtr(start + pixelsAt) : IntPtr.Zero;
                 target.bitOrder = settings.BitOrder;
-                using (var data = new PinnedMessage(message))
+                using (var data = new PinnedMessage(message, settings))
                 {
                     KvCodeOneOptions options = NewOptions(settings, data);
                     Check("KvCodeOneWriteDIB", KvNative.KvCodeOneWriteDIB(ref target, ref options, new IntPtr(start + offset)));
@@ -350,7 +358,7 @@ namespace KvCodeOne
             target.bmBits = bits;
             target.bitOrder = settings.BitOrder;
             target.monoPolarity = rules != null && rules.MonoPolarity.HasValue ? rules.MonoPolarity.Value : settings.MonoPolarity;
-            using (var data = new PinnedMessage(message))
+            using (var data = new PinnedMessage(message, settings))
             {
                 KvCodeOneOptions options = NewOptions(settings, data);
                 if (rules != null && (rules.ForePixelColor.HasValue || rules.BackPixelColor.HasValue))
@@ -399,7 +407,7 @@ namespace KvCodeOne
             if (s.Program) options.flags |= Kv.KV_PROGRAM;
             if (s.BytesOnly) options.flags |= Kv.KV_BYTES_ONLY;
             if (s.Gs1) options.flags |= Kv.KV_GS1;
-            if (s.Eci) options.flags |= Kv.KV_ECI;
+            if (s.Eci || s.EciNumber.HasValue) options.flags |= Kv.KV_ECI;
             if (s.Transparent) options.flags |= Kv.KV_TRANSPARENT;
             if (s.AppendPosition != 0 || s.AppendTotal != 0)
             {
@@ -428,11 +436,31 @@ namespace KvCodeOne
             static readonly byte[] Empty = new byte[1];
             GCHandle handle;
 
-            public PinnedMessage(byte[] message)
+            public PinnedMessage(byte[] message, CodeOneSettings settings)
             {
                 if (message == null) throw new ArgumentNullException("message");
+                if (settings.EciNumber.HasValue) message = EciSegment(settings, message);
                 handle = GCHandle.Alloc(message.Length > 0 ? message : Empty, GCHandleType.Pinned);
                 Length = message.Length;
+            }
+
+            // One segment in the ECI protocol form: the designation, then the bytes with their
+            // backslashes doubled so that none of them reads as an escape.
+            static byte[] EciSegment(CodeOneSettings settings, byte[] message)
+            {
+                int eci = settings.EciNumber.Value;
+                if (eci < 0 || eci > 999999)
+                    throw new ArgumentOutOfRangeException("settings", eci, "EciNumber takes 0 to 999999");
+                if (settings.Eci || settings.Gs1)
+                    throw new ArgumentException("EciNumber goes with neither Eci (the escape form) nor Gs1", "settings");
+                var form = new System.Collections.Generic.List<byte>(message.Length + 8);
+                form.AddRange(System.Text.Encoding.ASCII.GetBytes("\\" + eci.ToString("D6")));
+                foreach (byte b in message)
+                {
+                    form.Add(b);
+                    if (b == (byte)'\\') form.Add(b);
+                }
+                return form.ToArray();
             }
 
             public IntPtr Address { get { return handle.AddrOfPinnedObject(); } }

@@ -1,4 +1,5 @@
-// CodeOneBitmap.cs - CodeOne.Write into a System.Drawing.Bitmap. Add this
+// CodeOneBitmap.cs - CodeOne.Write into a System.Drawing.Bitmap, and
+// CodeOneReader.Read from one. Add this
 // file to a project only where System.Drawing is available (on Mono it needs
 // libgdiplus); CodeOne.cs and KvCodeOne.cs do not depend on it.
 //
@@ -8,6 +9,7 @@
 // formats get the bitmap's own palette entry nearest to each colour, 16-bit
 // formats their 5-5-5 or 5-6-5 values, 32-bit formats opaque B, G, R, A bytes.
 using System;
+using System.Collections.Generic;
 using System.Drawing;
 using System.Drawing.Imaging;
 
@@ -169,6 +171,27 @@ namespace KvCodeOne
         {
             uint r = color & 0xFF, g = (color >> 8) & 0xFF, b = (color >> 16) & 0xFF;
             return 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    }
+
+    public static partial class CodeOneReader
+    {
+        /// <summary>Every symbol in a bitmap of any format (its pixels taken as 32-bit ARGB, which GDI+
+        /// converts them to); at most maxSymbols (0: up to 64).</summary>
+        public static IList<CodeOneSymbol> Read(Bitmap bitmap, int maxSymbols = 0)
+        {
+            if (bitmap == null) throw new ArgumentNullException("bitmap");
+            var whole = new Rectangle(0, 0, bitmap.Width, bitmap.Height);
+            BitmapData locked = bitmap.LockBits(whole, ImageLockMode.ReadOnly, PixelFormat.Format32bppArgb);
+            try
+            {
+                return Read(locked.Scan0, locked.Width, locked.Height, locked.Stride, CodeOnePixelFormat.Bgra32,
+                            maxSymbols);
+            }
+            finally
+            {
+                bitmap.UnlockBits(locked);
+            }
         }
     }
 }

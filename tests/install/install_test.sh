@@ -69,6 +69,8 @@ need include/kvcodeone.h include/kvwin32.h bin/kvcodeone "$libdir/libkvcodeone.s
     "$libdir/cmake/kvcodeone/kvcodeoneConfig.cmake" "$libdir/cmake/kvcodeone/kvcodeoneConfigVersion.cmake" \
     "$libdir/pkgconfig/kvcodeone.pc" "$libdir/pkgconfig/kvcodeone_read.pc" share/man/man1/kvcodeone.1 \
     share/kvcodeone/csharp/KvCodeOne.cs share/kvcodeone/csharp/CodeOne.cs \
+    share/kvcodeone/csharp/KvCodeOneRead.cs share/kvcodeone/csharp/CodeOneReader.cs \
+    share/kvcodeone/csharp/CodeOneGs1.cs share/kvcodeone/csharp/KvCodeOne.csproj \
     share/kvcodeone/csharp/CodeOneBitmap.cs share/kvcodeone/csharp/Example.cs
 
 # Checks the tree at $1 (the prefix, wherever it is now).
@@ -150,6 +152,40 @@ EOF
             fail "the C# example did not run from the installed assembly"
         [ "$("$tree/bin/kvcodeone" read "$out/csharp/csharp.bmp")" = "Hello from C#" ] ||
             fail "the symbol the C# example painted read wrong"
+        # The README's classes from the installed assembly: GS1 parsed, read back, and with
+        # System.Drawing a Bitmap painted and read.
+        drawing=
+        [ -n "$system_drawing" ] && drawing="-r:System.Drawing.dll -define:DRAWING"
+        cat >"$out/csharp/reader.cs" <<'EOF'
+using System;
+using System.Text;
+using KvCodeOne;
+
+static class App
+{
+    static int Main()
+    {
+        byte[] gs1 = CodeOneGs1.Parse("[01]09501101530003[10]AB-123");
+        Console.WriteLine(CodeOneReader.Read(CodeOne.Paint(gs1, 24, new CodeOneSettings { Gs1 = true }))[0].Text);
+        var eci = CodeOne.Paint(Encoding.UTF8.GetBytes("caf\u00e9"), 32, new CodeOneSettings { EciNumber = 26 });
+        Console.WriteLine(CodeOneReader.Read(eci)[0].Eci[0].Eci);
+#if DRAWING
+        using (System.Drawing.Bitmap bitmap = CodeOne.PaintBitmap(gs1, new CodeOneSettings { Gs1 = true }))
+            Console.WriteLine(CodeOneReader.Read(bitmap)[0].Text);
+#endif
+        return 0;
+    }
+}
+EOF
+        # shellcheck disable=SC2086
+        "$mcs" -nologo -warnaserror+ -r:"$tree/lib/mono/kvcodeone/KvCodeOne.dll" $drawing -out:"$out/csharp/reader.exe" \
+            "$out/csharp/reader.cs" || fail "a C# program using the installed assembly's reader did not compile"
+        printed=$(cd "$out/csharp" && mono reader.exe) || fail "the C# reader program did not run from the installed assembly"
+        expected="(01)09501101530003(10)AB-123
+26"
+        [ -z "$system_drawing" ] || expected="$expected
+(01)09501101530003(10)AB-123"
+        [ "$printed" = "$expected" ] || fail "the C# reader program printed: $printed"
         # The sources compiled into a program find the library on the loader's path.
         "$mcs" -nologo -warnaserror+ -out:"$out/csharp/from-sources.exe" "$tree/share/kvcodeone/csharp/Example.cs" \
             "$tree/share/kvcodeone/csharp/KvCodeOne.cs" "$tree/share/kvcodeone/csharp/CodeOne.cs" ||
@@ -165,6 +201,11 @@ for candidate in /usr/bin/python3 python3; do
 done
 mcs=
 if command -v mcs >/dev/null 2>&1 && command -v mono >/dev/null 2>&1; then mcs=$(command -v mcs); fi
+system_drawing=
+if [ -n "$mcs" ] && [ -e "$(dirname "$(readlink -f "$mcs")")/../lib/mono/4.5/System.Drawing.dll" ] &&
+    ldconfig -p 2>/dev/null | grep -q libgdiplus; then
+    system_drawing=yes
+fi
 
 check_tree "$prefix" "$work/hosts"
 if command -v groff >/dev/null 2>&1; then

@@ -2,6 +2,7 @@
 // (and on Mono, libgdiplus) is available.
 #if KVCODEONE_DRAWING
 using System;
+using System.Collections.Generic;
 using System.Drawing;
 using System.Drawing.Imaging;
 using System.Linq;
@@ -17,6 +18,26 @@ namespace KvCodeOne.Tests
             runner.Add("Bitmap.RoundTripEveryFormat", BitmapRoundTripEveryFormat);
             runner.Add("Bitmap.ColoursAndResolution", BitmapColoursAndResolution);
             runner.Add("Bitmap.StatusesAndFormats", BitmapStatusesAndFormats);
+            runner.Add("Bitmap.ReadBack", BitmapReadBack);
+        }
+
+        // CodeOneReader.Read of bitmaps in several formats, GS1 in human form painted into them.
+        static void BitmapReadBack()
+        {
+            byte[] elements = CodeOneGs1.Parse("(01)09501101530003(17)140704(10)AB-123");
+            var settings = new CodeOneSettings { Gs1 = true, ForeColor = 0x00933A1Fu, BackColor = 0x00F0F0F0u };
+            foreach (PixelFormat format in new[] { PixelFormat.Format24bppRgb, PixelFormat.Format32bppArgb,
+                                                   PixelFormat.Format8bppIndexed, PixelFormat.Format1bppIndexed })
+            {
+                using (Bitmap bitmap = CodeOne.PaintBitmap(elements, settings, format))
+                {
+                    IList<CodeOneSymbol> found = CodeOneReader.Read(bitmap);
+                    Expect.Equal(1, found.Count, format + ": symbols");
+                    Expect.Equal("(01)09501101530003(17)140704(10)AB-123", found[0].Text, format + ": text");
+                }
+            }
+            using (var blank = new Bitmap(120, 90))
+                Expect.Equal(0, CodeOneReader.Read(blank).Count, "a blank bitmap");
         }
 
         // The bitmap's locked pixels, copied out.

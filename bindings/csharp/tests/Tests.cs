@@ -17,6 +17,7 @@ namespace KvCodeOne.Tests
     static partial class Tests
     {
         static string headerText;
+        static string headerPath;
 
         static int Main(string[] args)
         {
@@ -25,6 +26,7 @@ namespace KvCodeOne.Tests
                 Console.Error.WriteLine("usage: kvcodeone_csharp_tests.exe path/to/kvcodeone.h");
                 return 2;
             }
+            headerPath = args[0];
             headerText = File.ReadAllText(args[0]);
 
             var runner = new Runner();
@@ -46,6 +48,7 @@ namespace KvCodeOne.Tests
             string bmp = Environment.GetEnvironmentVariable("KVCODEONE_EXAMPLE_BMP");
             if (!string.IsNullOrEmpty(bmp)) runner.Add("Example.BmpReadsBack", () => ExampleBmpReadsBack(bmp));
             AddDibTests(runner);
+            AddReaderTests(runner);
             AddDrawingTests(runner);
             return runner.Run();
         }
