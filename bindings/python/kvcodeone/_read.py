@@ -60,7 +60,7 @@ class Symbol:
         if self.gs1:
             try:
                 return _gs1.human_form(self.message)
-            except ValueError:
+            except (ValueError, OSError):  # not splittable, or no GS1 library: the element string
                 pass
         segments = self.eci or [(None, self.message)]
         return "".join(data.decode(_eci.codec(eci) or _eci.DEFAULT, errors="replace") for eci, data in segments)

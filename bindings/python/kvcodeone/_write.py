@@ -339,9 +339,12 @@ class Call:
         check("KvCodeOneWrite", status)
         return pixels
 
-    def measure(self) -> Tuple[int, int]:
+    def measure(self, in_pixels: bool = False) -> Tuple[int, int]:
+        """The symbol's size in the box's units, or in pixels without the box."""
         target = self.target()
         options = Options.from_buffer_copy(self.options)
+        if in_pixels:
+            options.units = options.left = options.top = options.width = options.height = 0
         check("KvCodeOneWriteGetSize", _native.library("write").KvCodeOneWriteGetSize(
             ctypes.byref(target), ctypes.byref(options)))
         return options.width, options.height
@@ -409,11 +412,7 @@ def write(data: Message, version: Union[str, int, None] = None, module: int = 0,
                 program=program, bytes_only=bytes_only, gs1=gs1, gs1_raw=gs1_raw, eci=eci,
                 eci_escapes=eci_escapes, transparent=transparent, fore=fore, back=back)
     if width is None or height is None:
-        # Measured in pixels, whatever the box's units.
-        plain = Options.from_buffer_copy(call.options)
-        call.options.units, call.options.left, call.options.top, call.options.width, call.options.height = 0, 0, 0, 0, 0
-        w, h = call.measure()
-        ctypes.memmove(ctypes.byref(call.options), ctypes.byref(plain), ctypes.sizeof(Options))
+        w, h = call.measure(in_pixels=True)
         width = w if width is None else width
         height = h if height is None else height
     width, height = integer("width", width), integer("height", height)

@@ -39,13 +39,13 @@ def test_pixels_as_an_array_are_the_painted_colours():
         assert found == colours, bpp
         # The top left corner is quiet zone, light; the array reads back as it is.
         assert messages(kv.read(array)) == [MESSAGE], bpp
-    # Pixel for pixel what PIL makes of the same surface.
-    Image = pytest.importorskip("PIL.Image")
+    # Pixel for pixel what PIL makes of the same surface, in either bit order and polarity.
+    pytest.importorskip("PIL.Image")
     for bpp in (1, 4, 8, 16, 24, 32):
-        pixels = kv.write(MESSAGE, bpp=bpp, bit_order=bpp % 3 == 1, mono_polarity=bpp == 1)
-        mode = {1: "L", 32: "RGBA"}.get(bpp, "RGB")
-        assert np.array_equal(np.asarray(pixels), np.asarray(pixels.to_pil().convert(mode))), bpp
-    assert isinstance(Image, object)
+        for bit_order, polarity in ((0, 0), (1, 0), (1, 1)):
+            pixels = kv.write(MESSAGE, bpp=bpp, bit_order=bit_order, mono_polarity=polarity, fore=(0x1F, 0x3A, 0x93))
+            mode = {1: "L", 32: "RGBA"}.get(bpp, "RGB")
+            assert np.array_equal(np.asarray(pixels), np.asarray(pixels.to_pil().convert(mode))), bpp
 
 
 @pytest.mark.parametrize("make, fmt", [
