@@ -1,4 +1,4 @@
-"""Prints where kvcodeone.py goes under a prefix, relative to it.
+"""Prints where the kvcodeone package goes under a prefix, relative to it.
 
 Exit 0: this interpreter reads modules from that folder. Exit 3: it reads none
 under the prefix, and the folder printed is the one a Python installed in that

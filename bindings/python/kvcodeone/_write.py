@@ -9,7 +9,7 @@ from typing import Any, Optional, Sequence, Tuple, Union
 
 from . import _eci, _native, gs1 as _gs1
 from ._native import (KV_ALIGN_BOTTOM, KV_ALIGN_HCENTER, KV_ALIGN_RIGHT, KV_ALIGN_VCENTER, KV_APPEND,
-                      KV_BYTES_ONLY, KV_COLORS, KV_ECI, KV_GS1, KV_OK, KV_PROGRAM, KV_TRANSPARENT,
+                      KV_BYTES_ONLY, KV_COLORS, KV_ECI, KV_GS1, KV_PROGRAM, KV_TRANSPARENT,
                       KV_UNITS_INCH100, KV_UNITS_MM, KV_UNITS_PIXELS, KV_VERSION_AUTO, Options, Target, check)
 from ._pixels import RGB, Pixels, bit_mask
 
