@@ -23,7 +23,10 @@ struct ModuleMap {
     int32_t columns = 0;  // columns of the symbol proper plus the quiet zone's
     int32_t rows = 0;     // rows of the symbol proper
     uint8_t cells[kMapRows * kMapColumns + kShuffleSlack];
-    const uint8_t* Row(int64_t r) const { return cells + r * columns; }
+    // Always inlined, as CellsOf and the other helpers of the headers the
+    // kernel files include: an out-of-line copy compiled for AVX2 there
+    // could be the one the linker keeps for every caller.
+    [[gnu::always_inline]] const uint8_t* Row(int64_t r) const { return cells + r * columns; }
 };
 
 // The quiet zone's rows above and below the symbol.
@@ -31,7 +34,7 @@ inline constexpr uint8_t kLightRow[kMapColumns + kShuffleSlack] = {};
 
 // The cells of module row r (0 .. the version's totalRows - 1, quiet zone
 // included), then kShuffleSlack readable bytes.
-inline const uint8_t* CellsOf(const ModuleMap& map, int64_t r) {
+[[gnu::always_inline]] inline const uint8_t* CellsOf(const ModuleMap& map, int64_t r) {
     if (r < kQuietZoneModules || r >= kQuietZoneModules + map.rows) return kLightRow;
     return map.Row(r - kQuietZoneModules);
 }

@@ -27,8 +27,8 @@ struct ShufflePlan {
 // bytes, of 32 to kPlannedRowBytes bytes (MakeShufflePlanAvx2).
 constexpr int64_t kPlannedRowBytes = 16384;
 
-// Whether a plan is made for such rows.
-constexpr bool ShufflePlanFits(int64_t moduleBytes, int64_t columns) {
+// Whether a plan is made for such rows. (Always inlined: see ModuleMap::Row.)
+[[gnu::always_inline]] constexpr bool ShufflePlanFits(int64_t moduleBytes, int64_t columns) {
     return moduleBytes >= 2 && moduleBytes <= 32 && columns * moduleBytes >= 32 &&
            columns * moduleBytes <= kPlannedRowBytes;
 }
