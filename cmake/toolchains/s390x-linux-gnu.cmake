@@ -3,29 +3,6 @@
 # g++-s390x-linux-gnu and run under qemu-user. It holds the library to
 # painting the same bytes as on a little-endian host.
 #   cmake --preset s390x        (or -DCMAKE_TOOLCHAIN_FILE=this file)
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
-
 set(KVCODEONE_CROSS_TRIPLE s390x-linux-gnu)
-set(CMAKE_C_COMPILER ${KVCODEONE_CROSS_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${KVCODEONE_CROSS_TRIPLE}-g++)
-set(CMAKE_C_COMPILER_TARGET ${KVCODEONE_CROSS_TRIPLE})
-set(CMAKE_CXX_COMPILER_TARGET ${KVCODEONE_CROSS_TRIPLE})
-
-set(CMAKE_FIND_ROOT_PATH /usr/${KVCODEONE_CROSS_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# ctest starts the test programs under qemu, with the cross runtime's
-# loader and libraries. -L looks in the cross root first but falls back to
-# the machine's own file at the same path, and the loader's first search
-# directory, /lib/<triple>, is not in the cross root: a machine with that
-# architecture's libc installed (dpkg --add-architecture) would have it mixed
-# with the cross loader. LD_LIBRARY_PATH sends the loader to the cross
-# runtime; tests/runtime/runtime_libraries.cpp checks what it maps.
-find_program(KVCODEONE_QEMU NAMES qemu-s390x qemu-s390x-static)
-if(KVCODEONE_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KVCODEONE_QEMU};-L;/usr/${KVCODEONE_CROSS_TRIPLE};-E;LD_LIBRARY_PATH=/usr/${KVCODEONE_CROSS_TRIPLE}/lib)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/linux-gnu-cross.cmake)
