@@ -91,6 +91,11 @@ struct EncoderState {
     int32_t fnc1Out = -1;
     int32_t fnc1Read = -1;
 
+    // The bit where the groups of the last Decimal run begin, and whether
+    // that run ended without its 111111.
+    int64_t decimalGroupsBit = 0;
+    bool decimalUnterminated = false;
+
     int32_t Left() const { return length - read; }
     const uint8_t* Next() const { return data + read; }
 
@@ -227,6 +232,7 @@ struct EncoderState {
     void EnterDecimal() {
         bits = 0xFu;
         bitCount = 4;
+        decimalGroupsBit = int64_t{out} * 8 + 4;
         SwitchTo(kModeDecimal);
     }
 
@@ -236,6 +242,7 @@ struct EncoderState {
         buffer[out - 1] = kFnc1Decimal;
         bits = 0;
         bitCount = 0;
+        decimalGroupsBit = int64_t{out} * 8;
         SwitchTo(kModeDecimal);
     }
 
@@ -321,8 +328,13 @@ struct EncoderState {
 
     // The end of Decimal: unlatch bits unless room is exactly 1, the last
     // codeword completed (taking one more digit when one follows); then ASCII.
-    KVCODEONE_ENCODE_INLINE void EndDecimal() {
-        if (room != 1) {
+    KVCODEONE_ENCODE_INLINE void EndDecimal() { EndDecimal(room != 1); }
+
+    // terminate: with the 111111, which a run ending with exactly one
+    // codeword of room otherwise leaves out.
+    KVCODEONE_ENCODE_INLINE void EndDecimal(bool terminate) {
+        decimalUnterminated = !terminate;
+        if (terminate) {
             PushBits(0x3Fu, 6);
             FlushBytes();
         }
@@ -347,6 +359,7 @@ struct EncoderState {
         switch (mode) {
             case kModeDecimal:
                 if (bitCount > 0 || room > 0) EndDecimal();
+                else decimalUnterminated = true;
                 break;
             case kModeByte:
                 CloseByteField();
@@ -363,13 +376,70 @@ struct EncoderState {
     // codewords used, header included and trailing pads excluded, or -1 when
     // the message went over.
     KVCODEONE_ENCODE_INLINE int32_t Finish(int32_t capacity) {
+        const bool inDecimal = mode == kModeDecimal;
+        const int32_t outBefore = out, roomBefore = room, bitCountBefore = bitCount;
+        const uint32_t bitsBefore = bits;
         EndMessage();
         if (room > 0) {
             if (mode == kModeC40 || mode == kModeText || mode == kModeEdi) Put(kUnlatch);
             std::memset(buffer + out, kPad, static_cast<size_t>(room > 0 ? room : 0));
         }
         if (room < 0) return -1;
+        if (EndsInPadLikeRun(capacity)) {
+            // Decimal closed with its 111111 may still fit, and is read
+            // whole; C40, Text and EDI have no shorter end than the unlatch.
+            if (!inDecimal) return -1;
+            out = outBefore;
+            room = roomBefore;
+            bits = bitsBefore;
+            bitCount = bitCountBefore;
+            mode = kModeDecimal;
+            EndDecimal(true);
+            if (room < 0) return -1;
+            std::memset(buffer + out, kPad, static_cast<size_t>(room));
+        }
         return capacity - room;
+    }
+
+    // Whether a C40, Text, EDI or Decimal run that reaches the end of the
+    // capacity data codewords without its unlatch or 111111 ends in
+    // codewords a reader takes for pads: some writers pad straight after
+    // such a run, and the reader ends the run where pads begin ("GOS" in
+    // C40 would be lost). Finish then closes a Decimal run with its 111111
+    // where that fits; otherwise the message needs the room for the run's
+    // end, and this capacity does not hold it.
+    bool EndsInPadLikeRun(int32_t capacity) const {
+        if (capacity < 1 || buffer[capacity - 1] != kPad) return false;
+        if (mode == kModeC40 || mode == kModeText || mode == kModeEdi)
+            return room == 0 && out >= 2 && buffer[out - 2] == kPad;
+        if (!decimalUnterminated) return false;
+        // As the reader sees the run: at a group boundary, what completes
+        // the codeword there (a 4-bit field of a digit or none, 01), or at a
+        // codeword's start an ASCII digit codeword, then nothing but pads.
+        // The last codeword is read otherwise.
+        int32_t padsFrom = capacity;
+        while (padsFrom > 0 && buffer[padsFrom - 1] == kPad) --padsFrom;
+        for (int64_t bit = decimalGroupsBit; bit / 8 < capacity - 1; bit += 10) {
+            const int32_t at = static_cast<int32_t>(bit / 8);
+            const int32_t pending = static_cast<int32_t>(bit % 8);
+            if (at + 1 < padsFrom) continue;
+            if (pending == 0) {
+                // Pads here, or ASCII digits and then pads.
+                const uint8_t c = buffer[at];
+                const bool digits = (c >= '0' + 1 && c <= '9' + 1) || (c >= kDigitPairBase && c <= kDigitPairBase + 99);
+                if (at >= padsFrom || digits) return true;
+                continue;
+            }
+            const uint32_t rest = buffer[at] & ((1u << (8 - pending)) - 1u);
+            bool completes = true;
+            if (pending == 2 || pending == 4) {
+                const uint32_t field = pending == 2 ? rest >> 2 : rest;
+                completes = (field >= 1 && field <= 10) || field == 15;
+            }
+            if (pending == 2 || pending == 6) completes = completes && (rest & 3u) == 1u;
+            if (completes) return true;
+        }
+        return false;
     }
 };
 

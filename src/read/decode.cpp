@@ -138,8 +138,7 @@ private:
             Emit(c - 1);
         } else if (c == kPad) {
             // Pads fill the rest of the data codewords.
-            for (int32_t i = pos_; i < n_; ++i)
-                if (d_[i] != kPad) return false;
+            if (!PadsFrom(pos_)) return false;
             padded_ = true;
         } else if (c >= 130 && c <= 229) {
             Emit('0' + (c - 130) / 10);
@@ -224,8 +223,19 @@ private:
         });
     }
 
+    // An ASCII digit or digit pair.
+    static bool IsAsciiDigits(int32_t c) { return (c >= '0' + 1 && c <= '9' + 1) || (c >= 130 && c <= 229); }
+
+    // Whether every data codeword from at on is a pad.
+    bool PadsFrom(int32_t at) const {
+        for (int32_t i = at; i < n_; ++i)
+            if (d_[i] != kPad) return false;
+        return true;
+    }
+
     // Pairs of three values each, handed to value in order, up to the
-    // unlatch, the end of the data, or a last single codeword (ASCII).
+    // unlatch, the end of the data, a last single codeword (ASCII), or pads
+    // to the end: some writers pad straight after the last pair.
     template <typename Value>
     bool ValuePairs(Value&& value) {
         while (pos_ < n_) {
@@ -234,6 +244,20 @@ private:
                 return true;
             }
             if (pos_ == n_ - 1) return true;
+            if (PadsFrom(pos_)) {
+                pos_ = n_;
+                padded_ = true;
+                return true;
+            }
+            // The same writers put a last single character in ASCII and
+            // the unlatch after it, then pads.
+            if (d_[pos_] >= 1 && d_[pos_] <= 128 && d_[pos_ + 1] == kUnlatch && pos_ + 2 < n_ &&
+                PadsFrom(pos_ + 2)) {
+                Emit(d_[pos_] - 1);
+                pos_ = n_;
+                padded_ = true;
+                return true;
+            }
             int32_t values[3];
             if (!Triple(values)) return false;
             for (int32_t v : values)
@@ -302,6 +326,26 @@ private:
                 // 111111; with nothing pending ASCII goes on in that codeword.
                 if (bit % 8 != 0 && !complete()) return false;
                 break;
+            }
+            {
+                // Some writers complete the codeword and pad, without the
+                // 111111, or end at a codeword's start with the last digits
+                // in ASCII before the pads: groups read from pads would add
+                // digits no one wrote.
+                const int64_t saved = bit;
+                const std::size_t emitted = out_.bytes.size();
+                const int32_t at = static_cast<int32_t>(bit / 8);
+                if (bit % 8 == 0 && IsAsciiDigits(d_[at]) && PadsFrom(at + 1)) {
+                    pos_ = at;
+                    return true;  // ASCII takes the digits and the pads
+                }
+                if (complete() && PadsFrom(static_cast<int32_t>(bit / 8))) {
+                    padded_ = true;
+                    bit = end;
+                    break;
+                }
+                bit = saved;
+                out_.bytes.resize(emitted);
             }
             const int32_t group = read(10);
             if (group < 1 || group > 1000) return false;
