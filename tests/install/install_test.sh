@@ -114,6 +114,24 @@ check_tree() {
         -Wl,-rpath,"$tree/$libdir" || fail "the pkg-config read consumer did not build"
     "$out/pc-read-consumer" || fail "the pkg-config read consumer failed"
 
+    # The GS1 library, by pkg-config: a human form to its element string.
+    cat >"$out/gs1_consumer.c" <<'EOF'
+#include <string.h>
+#include "kvcodeone_gs1.h"
+int main(void) {
+    const char *text = "[01]09501101530003[10]AB-123";
+    char out[KV_GS1_MAX_ELEMENT_STRING], error[KV_GS1_ERROR_CAPACITY];
+    LONG length = 0;
+    if (KvGs1Parse(text, (LONG)strlen(text), out, sizeof out, &length, error, sizeof error) != KV_GS1_OK) return 1;
+    return length == 24 && memcmp(out, "010950110153000310AB-123", 24) == 0 ? 0 : 2;
+}
+EOF
+    # shellcheck disable=SC2046
+    "$cc" -o "$out/pc-gs1-consumer" "$out/gs1_consumer.c" \
+        $(PKG_CONFIG_PATH="$tree/$libdir/pkgconfig" pkg-config --cflags --libs kvcodeone_gs1) \
+        -Wl,-rpath,"$tree/$libdir" || fail "the pkg-config GS1 consumer did not build"
+    "$out/pc-gs1-consumer" || fail "the pkg-config GS1 consumer failed"
+
     # Python: the installed package finds the installed libraries by itself, and
     # what it paints reads back.
     package=$(find "$tree" -path '*/kvcodeone/__init__.py' | head -n 1)
