@@ -1,5 +1,6 @@
 // Modules to codewords, through the same grid walk and the same painter that
 // draw a symbol, so that reading is the exact inverse of drawing.
+#include <algorithm>
 #include <cstddef>
 
 #include "src/encode/version_table.h"
@@ -67,6 +68,37 @@ int32_t FixedPatternMismatches(const ModuleMatrix& matrix, int32_t* fixedModules
     }
     if (fixedModules != nullptr) *fixedModules = fixed;
     return mismatches;
+}
+
+FixedPatternFit FitOfFixedPatterns(const ModuleMatrix& matrix) {
+    FixedPatternFit fit;
+    if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return fit;
+    ModuleMatrix pattern;
+    ModuleMatrix mask;
+    FixedPatterns(matrix.version, pattern, mask);
+    int32_t barModules = 0, barMismatches = 0;
+    for (int32_t r = 0; r < matrix.rows; ++r) {
+        bool wholeRow = true;
+        int32_t rowMismatches = 0;
+        for (int32_t c = 0; c < matrix.columns; ++c) {
+            if (!mask.IsDark(c, r)) {
+                wholeRow = false;
+                continue;
+            }
+            if (pattern.IsDark(c, r) != matrix.IsDark(c, r)) ++rowMismatches;
+        }
+        if (wholeRow) {
+            fit.worstCentreRow = std::max(fit.worstCentreRow, double(rowMismatches) / matrix.columns);
+        } else {
+            for (int32_t c = 0; c < matrix.columns; ++c) {
+                if (!mask.IsDark(c, r)) continue;
+                ++barModules;
+                if (pattern.IsDark(c, r) != matrix.IsDark(c, r)) ++barMismatches;
+            }
+        }
+    }
+    fit.referenceBars = barModules == 0 ? 0 : double(barMismatches) / barModules;
+    return fit;
 }
 
 }  // namespace kvcodeone::reader

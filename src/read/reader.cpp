@@ -10,10 +10,26 @@
 
 namespace kvcodeone::reader {
 
+namespace {
+
+// The most of a centre pattern row, and of the reference bars, that may
+// differ from the version's: damaged symbols that read stay under a third
+// of a row, placements a row pair off put data on one whole row.
+constexpr double kWorstCentreRow = 0.45;
+constexpr double kReferenceBars = 0.35;
+
+}  // namespace
+
 ReadResult ReadMatrix(const ModuleMatrix& matrix, const std::vector<double>* sureness) {
     ReadResult result;
     if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return result;
     result.placement.version = matrix.version;
+    // A placement rows or columns off its symbol's, or of another version,
+    // can still give codewords that Reed-Solomon mends into a message (most
+    // of a large version is pads, which look alike wherever they land); the
+    // fixed patterns refuse it. Damage that reads leaves far less amiss.
+    const FixedPatternFit fit = FitOfFixedPatterns(matrix);
+    if (fit.worstCentreRow > kWorstCentreRow || fit.referenceBars > kReferenceBars) return result;
     result.codewords = ReadCodewords(matrix);
     int32_t corrected = 0;
     if (sureness != nullptr && sureness->size() == matrix.dark.size()) {
