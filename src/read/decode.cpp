@@ -1,5 +1,5 @@
 // Data codewords to the message: the header (structured append, reader
-// programming), FNC1 in first position or the ECI flag, then ASCII, C40,
+// programming), FNC1 in first position and the ECI flag, then ASCII, C40,
 // Text, EDI, Decimal and Byte modes until the pads or the end of the data
 // codewords; with the flag, the ECI escapes last, over the characters of
 // every mode.
@@ -22,13 +22,16 @@ public:
     ReadStatus Run() {
         ReadHeader();
         Mode mode = Mode::kAscii;
-        // FNC1 in first position; behind the ECI flag it is no message (no
-        // writer puts both).
-        if (!out_.eci && pos_ < n_ && (d_[pos_] == kFnc1 || d_[pos_] == kFnc1Decimal)) {
+        // FNC1 in first position: after the header, or after the ECI flag
+        // and its backslash; the flag may also follow it. Between the flag
+        // and its backslash it is no message.
+        if ((!out_.eci || flagBackslashRead_) && pos_ < n_ && (d_[pos_] == kFnc1 || d_[pos_] == kFnc1Decimal)) {
             out_.gs1 = true;
             if (d_[pos_++] == kFnc1Decimal) {
                 mode = Mode::kDecimal;
                 decimalAfterFnc1_ = true;
+            } else if (!out_.eci) {
+                ReadEciFlag();
             }
         }
         while (pos_ < n_) {
@@ -46,8 +49,8 @@ public:
         }
         // A Byte latch needs at least its length codeword behind it.
         if (mode == Mode::kByte) return ReadStatus::kBadData;
-        if (out_.gs1 && !WellFormedGs1()) return ReadStatus::kBadData;
-        return out_.eci && !ResolveEscapes() ? ReadStatus::kBadData : ReadStatus::kOk;
+        if (out_.eci && !ResolveEscapes()) return ReadStatus::kBadData;
+        return out_.gs1 && !WellFormedGs1() ? ReadStatus::kBadData : ReadStatus::kOk;
     }
 
 private:
@@ -72,18 +75,28 @@ private:
             out_.program = true;
             ++pos_;
         }
-        // The ECI flag: 129 first and data after it (elsewhere 129 is the pad).
-        if (pos_ + 1 < n_ && d_[pos_] == kPad && d_[pos_ + 1] != kPad) {
-            out_.eci = true;
-            ++pos_;
-            // Some writers put the flag's backslash, then the reader
-            // programming codeword.
-            if (!out_.program && pos_ + 1 < n_ && d_[pos_] == kEscape + 1 && d_[pos_ + 1] == kProgramMarker) {
+        if (!ReadEciFlag()) return;
+        // Some writers put the flag's backslash, then the reader
+        // programming codeword or FNC1.
+        if (pos_ + 1 < n_ && d_[pos_] == kEscape + 1) {
+            if (!out_.program && d_[pos_ + 1] == kProgramMarker) {
                 out_.program = true;
                 Emit(kEscape);
                 pos_ += 2;
+            } else if (d_[pos_ + 1] == kFnc1 || d_[pos_ + 1] == kFnc1Decimal) {
+                Emit(kEscape);
+                ++pos_;
+                flagBackslashRead_ = true;
             }
         }
+    }
+
+    // The ECI flag: 129 first and data after it (elsewhere 129 is the pad).
+    bool ReadEciFlag() {
+        if (pos_ + 1 >= n_ || d_[pos_] != kPad || d_[pos_ + 1] == kPad) return false;
+        out_.eci = true;
+        ++pos_;
+        return true;
     }
 
     // An element string as writers make it: not empty, and no separator
@@ -378,6 +391,7 @@ private:
     DecodedMessage& out_;
     int32_t pos_ = 0;
     bool padded_ = false;
+    bool flagBackslashRead_ = false;  // the flag's backslash stood before FNC1
     bool decimalAfterFnc1_ = false;  // the Decimal run ahead was opened by 236
 };
 

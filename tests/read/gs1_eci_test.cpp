@@ -96,6 +96,40 @@ TEST(ReadGs1Eci, HeadersAndTheFlagInEitherPlace) {
     EXPECT_TRUE(m.bytes.empty());
 }
 
+// GS1 data with ECI, as other writers put them: the flag and its
+// backslash before FNC1, or FNC1 first and the flag after it; either way
+// both are read, the escapes resolved over the element string.
+TEST(ReadGs1Eci, Gs1WithEciInEitherOrder) {
+    const struct {
+        std::vector<uint8_t> codewords;
+        const char* bytes;
+        int32_t eci;  // of the one segment
+    } cases[] = {
+        {{129, 93, 232, 140, 66, 67}, "10AB", -1},
+        {{232, 129, 93, 140, 66, 67}, "10AB", -1},
+        // An ECI designated (\000026), then "10AB".
+        {{129, 93, 232, 93, 130, 130, 156, 140, 66, 67}, "10AB", 26},
+        {{232, 129, 93, 93, 130, 130, 156, 140, 66, 67}, "10AB", 26},
+        // A separator: "10A", GS, "21".
+        {{129, 93, 232, 140, 66, 232, 151}, "10A\x1d" "21", -1},
+        // FNC1 and Decimal in one codeword behind the flag: 931234567.
+        {{129, 93, 236, 233, 14, 184, 227, 255}, "931234567", -1},
+    };
+    for (const auto& c : cases) {
+        const DecodedMessage m = Decode(c.codewords);
+        EXPECT_TRUE(m.gs1) << c.bytes;
+        EXPECT_TRUE(m.eci) << c.bytes;
+        EXPECT_EQ(Text(m.bytes), c.bytes);
+        ASSERT_EQ(m.eciSegments.size(), 1u) << c.bytes;
+        EXPECT_EQ(m.eciSegments[0].eci, c.eci) << c.bytes;
+        EXPECT_EQ(m.eciSegments[0].begin, 0u) << c.bytes;
+    }
+    // The element string is held to its form after the escapes: a
+    // separator first is no message, in either order.
+    Decode({129, 93, 232, 232, 66}, ReadStatus::kBadData);
+    Decode({232, 129, 93, 232, 66}, ReadStatus::kBadData);
+}
+
 TEST(ReadGs1Eci, SeparatorsInEveryModeThatHasThem) {
     // ASCII 232, and C40's shift 1 then 27 (values 1, 27, 0 in one pair).
     DecodedMessage m = Decode({232, 66, 232, 67, 230, (1600 * 1 + 40 * 27 + 0 + 1) >> 8,
@@ -114,7 +148,7 @@ TEST(ReadGs1Eci, WhatIsNoMessage) {
         {66, 236, 67},
         {230, (1600 * 1 + 40 * 27 + 1) >> 8, (1600 * 1 + 40 * 27 + 1) & 0xFF},  // FNC1 in C40 outside GS1
         {129, 66, 67},                     // the flag without its backslash
-        {129, 232, 93, 66},                // the flag and FNC1 together
+        {129, 232, 93, 66},                // FNC1 between the flag and its backslash
         {129, 93, 93, 66},                 // an escape that is neither \\ nor six digits
         {129, 93, 93, 130, 130, 49},       // five digits
         {129, 93, 66, 93},                 // a backslash at the end

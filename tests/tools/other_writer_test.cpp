@@ -5,11 +5,16 @@
 // and at no other placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "command_support.h"
+#include "src/encode/reed_solomon.h"
+#include "src/encode/version_table.h"
+#include "src/render/layout.h"
 #include "tools/kvcodeone/find_symbols.h"
 
 namespace kvcodeone::testing {
@@ -96,6 +101,55 @@ TEST(OtherWriter, NoOtherPlacementReads) {
                         read += r.status == reader::ReadStatus::kOk ? 1 : 0;
                     }
         EXPECT_EQ(read, 0) << file;
+    }
+}
+
+// A PNG of the version A symbol of these data codewords, 4 pixels a module.
+std::string PngOf(std::vector<uint8_t> data) {
+    constexpr int32_t kVersion = 3, kScale = 4;
+    const VersionInfo& v = VersionTable[kVersion];
+    std::vector<uint8_t> codewords(kCodewordBufferSize, 0);
+    std::copy(data.begin(), data.end(), codewords.begin());
+    std::fill(codewords.begin() + static_cast<std::ptrdiff_t>(data.size()),
+              codewords.begin() + v.dataCapacity, uint8_t{129});
+    AddCheckCodewords(codewords.data(), v.checkCase);
+    cli::Painted p;
+    p.width = v.totalColumns * kScale;
+    p.height = v.totalRows * kScale;
+    p.stride = (p.width * 3 + 3) / 4 * 4;
+    p.bpp = 24;
+    p.pixels.assign(static_cast<size_t>(p.stride) * static_cast<size_t>(p.height), 0xFF);
+    DrawSymbolWith(ModuleUnitDescription(v.totalColumns, v.totalRows), codewords.data(), kVersion,
+                   [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) {
+                       for (int64_t y = y0 * kScale; y < y1 * kScale; ++y)
+                           for (int64_t x = x0 * kScale; x < x1 * kScale; ++x)
+                               for (int k = 0; k < 3; ++k)
+                                   p.pixels[static_cast<size_t>(y * p.stride + x * 3 + k)] = value ? 0x00 : 0xFF;
+                   });
+    std::vector<uint8_t> png;
+    std::string problem;
+    EXPECT_TRUE(cli::EncodePng(p, png, problem)) << problem;
+    return std::string(png.begin(), png.end());
+}
+
+// GS1 data with an ECI, as other writers put them (our writer refuses the
+// pair): the flag before FNC1, or FNC1 first; --info shows both.
+TEST(OtherWriter, Gs1WithEciInEitherOrderShowsBoth) {
+    const std::vector<std::vector<uint8_t>> forms = {
+        {129, 93, 232, 93, 130, 130, 156, 140, 66, 67},  // flag, its backslash, FNC1, \000026 10AB
+        {232, 129, 93, 93, 130, 130, 156, 140, 66, 67},  // FNC1, the flag, its backslash, \000026 10AB
+    };
+    for (const auto& form : forms) {
+        TempDir dir;
+        WriteFileBytes(dir / "gs1eci.png", PngOf(form));
+        const CommandResult r = RunCommand({"read", "--info", dir / "gs1eci.png"});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.out.find("\ngs1: yes\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\neci: 26 at 0\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nmessage: 10AB\n"), std::string::npos) << r.out;
+        const CommandResult human = RunCommand({"read", "--gs1", dir / "gs1eci.png"});
+        EXPECT_EQ(human.exit, 0) << human.err;
+        EXPECT_EQ(human.out, "(10)AB\n");
     }
 }
 
