@@ -173,6 +173,87 @@ void DamageSeeds() {
     }
 }
 
+// fuzz_read_damage with header options: GS1, ECI, structured append and
+// reader programming, two modules flipped (read back in full).
+void DamageHeaderSeeds() {
+    struct Case {
+        const char* name;
+        Bytes options;  // the header byte, then total and position, ECI designations
+        std::string message;
+    };
+    const Case cases[] = {
+        {"gs1", {1}, "0123456789012ABC123"},
+        {"gs1-program", {1 | 8}, "95012345678903LOT7SERIAL99"},
+        {"eci", {2, 2, 0, 26, 0, 0, 5, 0x83, 0x03, 0}, "caf\xc3\xa9 \\o/"},
+        {"eci-none", {2, 0}, "back\\slash"},
+        {"append", {4, 2, 1}, "PART TWO OF THREE"},
+        {"append-large", {4, 99, 49}, "50 OF 100"},
+        {"append-program-eci", {2 | 4 | 8, 3, 7, 1, 4, 3, 0, 0}, "ABC 123 xyz"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const int d = n % 6;
+        Bytes b = {static_cast<uint8_t>(d), static_cast<uint8_t>(n % 3 == 0 ? 0 : 2 + n % 4), static_cast<uint8_t>(n),
+                   0x42};
+        b.insert(b.end(), c.options.begin(), c.options.end());
+        b.push_back(static_cast<uint8_t>(c.message.size()));
+        Append(b, c.message);
+        const uint8_t ops[][5] = {{0, 3, 4, 0, 0}, {0, 10, 2, 0, 0}};
+        for (const auto& op : ops) b.insert(b.end(), op, op + 5);
+        Seed("fuzz_read_damage", std::string("header-") + c.name, b);
+        ++n;
+    }
+}
+
+// fuzz_read_api: format, mode, width, height, padding, maxSymbols, record
+// size, field to break, symbol records, then the symbol and the pixels.
+void ReadApiSeeds() {
+    struct Case {
+        const char* name;
+        uint8_t format, mode, padding, maxSymbols, recordSize, breakField;
+        Bytes asks;  // size and index, 2 bytes each
+        bool symbol;
+    };
+    // Record sizes: below 64 the whole record, else size % 136; indexes from
+    // 160 out of range.
+    const Case cases[] = {
+        {"grey8-symbol", 0, 2, 0, 0, 0, 0, {0, 0, 144, 0, 139, 0, 176, 0, 200, 0, 64 + 136, 200}, true},
+        {"rgba32-symbol-bottom-up-clear", 4, 1 | 2 | 8, 3, 4, 0, 0, {130, 0, 64 + 112, 0, 0, 170}, true},
+        {"bgr24-symbol-noise", 1, 2 | 4, 5, 1, 0, 0, {0, 0, 0, 161}, true},
+        {"bgra32-symbol-padded", 3, 1 | 2, 15, 6, 130, 0, {64 + 44, 0, 64 + 100, 0}, true},
+        {"rgb24-pixels", 2, 0, 1, 3, 0, 0, {0, 0}, false},
+        {"broken-stride", 1, 16, 2, 0, 0, 2, {}, false},
+        {"broken-width", 0, 1 | 16, 0, 0, 0, 0, {}, false},
+        {"short-record", 4, 0, 0, 0, 140, 0, {}, false},
+        {"long-record", 2, 2, 0, 0, 130, 0, {0, 0}, true},
+        {"not-a-format", 7, 0, 0, 0, 0, 0, {}, false},
+        {"negative-max", 0, 0, 0, 8, 0, 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        Bytes b = {c.format, c.mode};
+        Put16(b, c.symbol ? 0 : 40);
+        Put16(b, c.symbol ? 0 : 30);
+        b.push_back(c.padding);
+        b.push_back(c.maxSymbols);
+        b.push_back(c.recordSize);
+        b.push_back(c.breakField);
+        b.push_back(static_cast<uint8_t>(c.asks.size() / 2));
+        b.insert(b.end(), c.asks.begin(), c.asks.end());
+        if (c.symbol) {
+            const std::string message = kMessages[c.format % 6];
+            b.push_back(0);             // the version that holds it
+            b.push_back(c.format % 4);  // module size 5 to 8
+            b.push_back(static_cast<uint8_t>(message.size()));
+            Append(b, message);
+            b.push_back(10);   // dark grey
+            b.push_back(50);   // light grey, 192 + 50
+        }
+        if (c.breakField == 0 && (c.mode & 16)) b.push_back(1);  // which bad width
+        for (int i = 0; i < 64; ++i) b.push_back(static_cast<uint8_t>(i * 37 + 11));
+        Seed("fuzz_read_api", c.name, b);
+    }
+}
+
 // fuzz_dib: kind, sizing, width, height, bit count, header fields, setup,
 // target and options, the colour table, the message.
 void DibSeeds() {
@@ -434,6 +515,8 @@ int main(int argc, char** argv) {
     WriteSeeds();
     ReadSeeds();
     DamageSeeds();
+    DamageHeaderSeeds();
+    ReadApiSeeds();
     DibSeeds();
     BitmapSeeds();
     FindSeeds();
