@@ -37,8 +37,17 @@ public:
     Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-    uint16_t U16() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-    uint32_t U32() { return uint32_t{U16()} | uint32_t{U16()} << 16; }
+    // Low byte first, in statements of their own: the operands of one
+    // expression are read in no fixed order, and every compiler must take
+    // an input alike.
+    uint16_t U16() {
+        const uint16_t low = Byte();
+        return static_cast<uint16_t>(low | Byte() << 8);
+    }
+    uint32_t U32() {
+        const uint32_t low = U16();
+        return low | uint32_t{U16()} << 16;
+    }
     int32_t I32() { return static_cast<int32_t>(U32()); }
     bool Bit() { return (Byte() & 1) != 0; }
     // One of n values, from a byte.
@@ -74,7 +83,8 @@ constexpr uint32_t kFuzzedFlags = 0x1FF6u;
 inline KvCodeOneOptions DrawingOptions(Input& input) {
     KvCodeOneOptions options;
     KvCodeOneWriteInit(&options, sizeof options);
-    options.flags = (uint32_t{input.Byte()} << 2 | uint32_t{input.Byte()} << 10) & kFuzzedFlags;
+    const uint32_t low = input.Byte();
+    options.flags = (low << 2 | uint32_t{input.Byte()} << 10) & kFuzzedFlags;
     const uint8_t v = input.Byte();
     options.version = v % 12 == 11 ? 0 : v % 12;
     options.append = uint32_t{input.Byte()} * 0x0101u & 0x1F1Fu;
