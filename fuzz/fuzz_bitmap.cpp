@@ -18,6 +18,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "src/platform/test_hooks.h"
+#include "src/read/placement.h"
 
 namespace {
 

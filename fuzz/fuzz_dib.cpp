@@ -21,6 +21,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "src/api/adapters.h"
+#include "src/read/placement.h"
 
 namespace {
 

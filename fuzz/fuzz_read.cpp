@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "src/read/clean_search.h"
+#include "src/read/decode.h"
+#include "src/read/grid.h"
 
 namespace {
 

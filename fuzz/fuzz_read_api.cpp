@@ -34,6 +34,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "kvcodeone_read.h"
+#include "src/read/sample.h"
 
 namespace {
 

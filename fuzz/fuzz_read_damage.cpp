@@ -33,6 +33,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "src/read/placement.h"
+#include "src/read/sample.h"
 
 namespace {
 

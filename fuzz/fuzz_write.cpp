@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "src/read/placement.h"
 
 namespace {
 

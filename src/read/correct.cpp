@@ -7,7 +7,7 @@
 
 #include "src/encode/reed_solomon.h"
 #include "src/encode/version_table.h"
-#include "src/read/reader.h"
+#include "src/read/correct.h"
 
 namespace kvcodeone::reader {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "src/encode/codeword_values.h"
-#include "src/read/reader.h"
+#include "src/read/decode.h"
 
 namespace kvcodeone::reader {
 
@@ -401,16 +401,6 @@ ReadStatus DecodeCodewords(const uint8_t* data, int32_t count, DecodedMessage& m
     message = DecodedMessage{};
     if (count < 0 || (count > 0 && data == nullptr)) return ReadStatus::kBadData;
     return Decoder(data, count, message).Run();
-}
-
-const char* ReadStatusName(ReadStatus status) {
-    switch (status) {
-        case ReadStatus::kOk: return "ok";
-        case ReadStatus::kNotFound: return "not found";
-        case ReadStatus::kUncorrectable: return "uncorrectable";
-        case ReadStatus::kBadData: return "bad data";
-    }
-    return "unknown";
 }
 
 }  // namespace kvcodeone::reader

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "src/encode/version_table.h"
-#include "src/read/reader.h"
+#include "src/read/grid.h"
 #include "src/render/codeword_grid.h"
 #include "src/render/layout.h"
 
@@ -16,11 +16,10 @@ namespace {
 struct MatrixFill {
     ModuleMatrix& matrix;
     void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
-        constexpr int64_t kQuiet = 2;
         for (int64_t y = y0; y < y1; ++y) {
             for (int64_t x = x0; x < x1; ++x) {
-                const int64_t c = x - kQuiet;
-                const int64_t r = y - kQuiet;
+                const int64_t c = x - kQuietModules;
+                const int64_t r = y - kQuietModules;
                 if (c >= 0 && r >= 0 && c < matrix.columns && r < matrix.rows)
                     matrix.Set(static_cast<int32_t>(c), static_cast<int32_t>(r), value != 0);
             }

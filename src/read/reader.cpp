@@ -1,12 +1,25 @@
-// The reader's stages in a row: sample, read the grid, correct, decode.
+// The read of an image as a whole, and of a module matrix: the stages in a
+// row.
+#include "src/read/reader.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
-#include "src/render/codeword_grid.h"
-
 #include "src/encode/version_table.h"
-#include "src/read/reader.h"
+#include "src/read/candidates.h"
+#include "src/read/clean_search.h"
+#include "src/read/correct.h"
+#include "src/read/decode.h"
+#include "src/read/fit.h"
+#include "src/read/grid.h"
+#include "src/read/placement.h"
+#include "src/read/sample.h"
+#include "src/read/threshold.h"
+#include "src/read/view.h"
+#include "src/render/codeword_grid.h"
 
 namespace kvcodeone::reader {
 
@@ -17,6 +30,130 @@ namespace {
 // of a row, placements a row pair off put data on one whole row.
 constexpr double kWorstCentreRow = 0.45;
 constexpr double kReferenceBars = 0.35;
+
+constexpr int32_t kHypothesesTried = 4;    // orientations and versions decoded per chain
+constexpr double kHypothesisSpread = 0.1;  // tried while within this share of the best one's fit
+constexpr double kFixedToDecode = 0.75;    // share of the fixed modules a map must find to be decoded
+constexpr int32_t kTriesPerPlace = 2;      // chains tried where earlier ones failed
+// Grey values read per image pixel, beyond a fixed allowance, before the
+// search gives up: an image of many symbol-like marks costs a few times a
+// blank one of its size, not more.
+constexpr int64_t kSamplesPerPixel = 2;
+constexpr int64_t kSampleAllowance = 2000000;
+
+using locate::Chain;
+using locate::FitMethod;
+using locate::FixedLayouts;
+using locate::Hypothesis;
+using locate::Point;
+using locate::Stack;
+using locate::Transform;
+using locate::View;
+
+// Reads the symbol a chain points at, if it is one. A chain that fails
+// leaves the place it was tried at in tried.
+bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, ReadResult& result,
+               std::vector<std::array<double, 8>>& tried) {
+    Stack stack;
+    if (!locate::FitChain(view, chain, stack)) return false;
+    std::vector<Hypothesis> hypotheses;
+    locate::Hypotheses(view, layouts, stack, hypotheses);
+    if (hypotheses.empty()) return false;
+    {
+        const VersionInfo& info = VersionTable[hypotheses.front().version];
+        const Transform& t = hypotheses.front().transform;
+        const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
+        tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
+    }
+    // The maps in the order of their cost: the fit to the fixed patterns'
+    // edges and the bars' own map for every likely orientation first; the
+    // fit to the outer edges and the refinement, which reads the fixed
+    // modules many times over, for the two likeliest only.
+    int32_t count = 0;
+    while (count < static_cast<int32_t>(hypotheses.size()) && count < kHypothesesTried &&
+           hypotheses[static_cast<size_t>(count)].score >= hypotheses.front().score - kHypothesisSpread)
+        ++count;
+    std::vector<std::pair<int32_t, FitMethod>> attempts;
+    for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
+        for (int32_t i = 0; i < count; ++i) attempts.push_back({i, method});
+    for (int32_t i = 0; i < std::min(count, 2); ++i) {
+        attempts.push_back({i, FitMethod::kOuterEdges});
+        attempts.push_back({i, FitMethod::kRefined});
+    }
+    for (const auto& [index, method] : attempts) {
+        const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
+        const VersionInfo& info = VersionTable[h.version];
+        const Transform t = locate::FitTransform(view, layouts, h, method);
+        // The symbol lies on the image: corners at most an image's size
+        // outside it (a map that throws them further is no symbol's).
+        const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
+        const double w = view.image.width, hgt = view.image.height;
+        if (!std::all_of(q, q + 4, [&](const Point& c) {
+                return c.x >= -w && c.x <= 2 * w && c.y >= -hgt && c.y <= 2 * hgt;
+            }))
+            continue;
+        // A map that misses many fixed modules reads no message; decoding
+        // it (erasures and all) would only cost.
+        if (locate::FixedScore(view, t, layouts.Fixed(h.version)) < kFixedToDecode) continue;
+        ModuleMatrix matrix;
+        std::vector<double> sureness;
+        locate::SampleMatrix(view, t, h.version, matrix, sureness);
+        ReadResult r = ReadMatrix(matrix, &sureness);
+        if (r.status != ReadStatus::kOk) continue;
+        const double corners[8] = {q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y};
+        PlaceByCorners(h.version, corners, r);
+        result = std::move(r);
+        return true;
+    }
+    return false;
+}
+
+// The symbols the finder reads in a grey image, beside those already found,
+// until maxSymbols are found or the budget is spent.
+void Find(const GreyImage& image, std::size_t maxSymbols, std::vector<ReadResult>& found, int64_t& samples) {
+    Threshold threshold;
+    ThresholdImage(image, threshold);
+    const View view{image, threshold};
+    FixedLayouts layouts;
+    const int64_t budget = ReadImageSampleBudget(int64_t{image.width} * image.height);
+    std::vector<std::array<double, 8>> tried;
+    // Every line in small images; in larger ones every second or third,
+    // which still crosses the bars of the smallest symbol at two pixels a
+    // module (36 pixels wide) a dozen times. Asked for one symbol, the
+    // search first looks along a quarter of those rows and columns, which
+    // finds most symbols of more than about 50 pixels at an eighth of the
+    // cost.
+    const int64_t lineStep = std::min<int64_t>(3, std::max<int64_t>(1, std::min(image.width, image.height) / 240));
+    std::vector<int64_t> passes = {lineStep};
+    if (maxSymbols == 1 && std::min(image.width, image.height) >= 480) passes.insert(passes.begin(), 4 * lineStep);
+    for (const int64_t step : passes) {
+        for (const Chain& chain : locate::FindChains(image, threshold, step, step == lineStep)) {
+            if (found.size() >= maxSymbols || view.samples > budget) break;
+            const Point at = chain.hits[chain.hits.size() / 2].at;
+            bool known = false;
+            for (const ReadResult& r : found) known = known || locate::InsideQuad(r.corners, at);
+            int32_t failed = 0;
+            for (const auto& q : tried) failed += locate::InsideQuad(q.data(), at) ? 1 : 0;
+            if (known || failed >= kTriesPerPlace) continue;
+            ReadResult result;
+            if (ReadChain(view, layouts, chain, result, tried)) found.push_back(std::move(result));
+        }
+        if (found.size() >= maxSymbols || view.samples > budget) break;
+    }
+    samples = view.samples;
+}
+
+// The image as a surface of its pixel values, for the exact search; false
+// when its rows are further apart than a surface holds.
+bool SurfaceOf(const ImageView& image, Surface& surface) {
+    if (image.stride > INT32_MAX || image.stride < -INT32_MAX) return false;
+    surface = Surface{};
+    surface.bits = const_cast<uint8_t*>(image.pixels);
+    surface.stride = static_cast<int32_t>(image.stride);
+    surface.rows = image.height;
+    surface.bitsPerPixel = static_cast<uint16_t>(8 * BytesPerPixel(image.format));
+    return true;
+}
 
 }  // namespace
 
@@ -63,42 +200,6 @@ ReadResult ReadSymbol(const Surface& surface, int32_t width, const SymbolPlaceme
     return result;
 }
 
-void PlacementCorners(const SymbolPlacement& p, double corners[8]) {
-    constexpr int32_t kQuiet = 2;  // quiet-zone modules on every side
-    double left = p.symbolLeft, top = p.symbolTop, width = p.symbolWidth, height = p.symbolHeight;
-    const bool turned = p.rotation == 90 || p.rotation == 270;
-    if (!(p.symbolWidth > 0 && p.symbolHeight > 0)) {
-        if (p.version < kFirstVersion || p.version > kLastVersion) {
-            for (int i = 0; i < 8; ++i) corners[i] = 0;
-            return;
-        }
-        const VersionInfo& v = VersionTable[p.version];
-        const double m = p.moduleSize;
-        left = p.left + kQuiet * m;
-        top = p.top + kQuiet * m;
-        width = (turned ? v.rows : v.columns) * m;
-        height = (turned ? v.columns : v.rows) * m;
-    }
-    // The rectangle's corners clockwise from its top left; the upright
-    // symbol's corner i lies at one of them, mirrored first, then turned a
-    // quarter clockwise per 90 degrees.
-    const double box[8] = {left, top, left + width, top, left + width, top + height, left, top + height};
-    const int turns = ((p.rotation / 90) % 4 + 4) % 4;
-    for (int i = 0; i < 4; ++i) {
-        const int mirrored = p.mirrored ? (i ^ 1) : i;  // 0<->1, 2<->3: left and right swapped
-        const int at = (mirrored + turns) % 4;
-        corners[2 * i] = box[2 * at];
-        corners[2 * i + 1] = box[2 * at + 1];
-    }
-}
-
-double CornersAngle(const double corners[8]) {
-    double degrees = std::atan2(corners[3] - corners[1], corners[2] - corners[0]) * 180 / 3.14159265358979323846;
-    if (degrees < 0) degrees += 360;
-    if (degrees >= 360) degrees -= 360;
-    return degrees;
-}
-
 ReadResult FindAndReadSymbol(const Surface& surface, int32_t width) {
     SymbolSearch search(surface, width);
     SymbolPlacement placement;
@@ -119,6 +220,54 @@ ReadResult FindAndReadSymbol(const Surface& surface, int32_t width) {
         }
     }
     return first;
+}
+
+
+int64_t ReadImageSampleBudget(int64_t pixels) { return kSampleAllowance + kSamplesPerPixel * pixels; }
+
+std::vector<ReadResult> ReadImage(const ImageView& image, std::size_t maxSymbols, ReadReport* report) {
+    if (report != nullptr) *report = ReadReport{};
+    std::vector<ReadResult> found;
+    const int64_t rowBytes = int64_t{image.width} * BytesPerPixel(image.format);
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 || rowBytes == 0 ||
+        (image.stride < 0 ? -image.stride : image.stride) < rowBytes)
+        return found;
+
+    Surface surface;
+    if (SurfaceOf(image, surface)) {
+        ReadResult clean = FindAndReadSymbol(surface, image.width);
+        if (clean.status == ReadStatus::kOk) {
+            PlacementCorners(clean.placement, clean.corners);
+            clean.angle = CornersAngle(clean.corners);
+            found.push_back(clean);
+        }
+        if (report != nullptr) report->clean = std::move(clean);
+        if (found.size() >= maxSymbols) return found;
+    }
+
+    std::vector<uint8_t> storage;
+    const GreyImage grey = GreyOfImage(image, storage);
+    int64_t samples = 0;
+    Find(grey, maxSymbols, found, samples);
+    if (report != nullptr) report->samplesRead = samples;
+    return found;
+}
+
+std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols, int64_t* samplesRead) {
+    const ImageView view{image.pixels, PixelFormat::kGrey8, image.width, image.height, image.stride};
+    ReadReport report;
+    std::vector<ReadResult> found = ReadImage(view, maxSymbols, &report);
+    if (samplesRead != nullptr) *samplesRead = report.samplesRead;
+    return found;
+}
+
+std::vector<ReadResult> FindInGrey(const GreyImage& image, std::size_t maxSymbols, int64_t* samplesRead) {
+    std::vector<ReadResult> found;
+    int64_t samples = 0;
+    if (image.pixels != nullptr && image.width > 0 && image.height > 0 && maxSymbols > 0 && image.stride >= image.width)
+        Find(image, maxSymbols, found, samples);
+    if (samplesRead != nullptr) *samplesRead = samples;
+    return found;
 }
 
 }  // namespace kvcodeone::reader

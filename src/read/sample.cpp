@@ -1,179 +1,21 @@
-// Pixels to modules: reading pixel values in every format, sampling each
-// module at its centre, and finding a symbol in a clean axis-aligned image.
+// Pixels to modules.
+#include "src/read/sample.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
-#include "src/encode/version_table.h"
-#include "src/read/reader.h"
+#include "src/read/placement.h"
 #include "src/render/fill.h"
 
 namespace kvcodeone::reader {
 
-namespace {
-
-constexpr int32_t kQuiet = 2;           // quiet-zone modules on every side
-constexpr int32_t kOrientations = 8;    // four turns, each plain and mirrored
-constexpr size_t kMaxLightValues = 4;   // light values the search tries
-constexpr size_t kEdgeValues = 8;       // distinct edge values counted; noise has more
-
-// Pixels a row can hold: the caller's width, cut to what the stride holds.
 int64_t UsableWidth(const Surface& s, int32_t width) {
     return std::min<int64_t>(width, SurfaceWidth(s));
 }
 
-bool Inside(const Surface& s, int32_t width, int64_t x, int64_t y) {
-    return x >= 0 && y >= 0 && x < UsableWidth(s, width) && y < s.rows;
-}
-
-bool Turned(int32_t rotation) { return rotation == 90 || rotation == 270; }
-
-// The symbol proper on the surface: its pixel box, the version's modules
-// upright, and how they are turned into the box.
-struct Geometry {
-    int64_t left, top, width, height;
-    int32_t columns, rows;
-    int32_t rotation;
-    bool mirrored;
-    // When set, the module edges across (modules across + 1 of them) and
-    // down, in surface pixels, in place of edges at even multiples of the
-    // pitch.
-    const int64_t* edgesAcross;
-    const int64_t* edgesDown;
-};
-
-// The pixel at the centre of module (c, r) of the upright symbol. Module
-// edges fall at multiples of width / (modules across), so a pitch of 6.5
-// pixels gives modules of 6 and 7 pixels in turn and centres between.
-void ModuleCentre(const Geometry& g, int32_t c, int32_t r, int64_t& x, int64_t& y) {
-    if (g.mirrored) c = g.columns - 1 - c;
-    int64_t across = c, down = r;
-    switch (g.rotation) {
-        case 90: across = g.rows - 1 - r; down = c; break;
-        case 180: across = g.columns - 1 - c; down = g.rows - 1 - r; break;
-        case 270: across = r; down = g.columns - 1 - c; break;
-        default: break;
-    }
-    const int64_t gridColumns = Turned(g.rotation) ? g.rows : g.columns;
-    const int64_t gridRows = Turned(g.rotation) ? g.columns : g.rows;
-    if (g.edgesAcross != nullptr) {
-        x = (g.edgesAcross[across] + g.edgesAcross[across + 1] - 1) / 2;
-        y = (g.edgesDown[down] + g.edgesDown[down + 1] - 1) / 2;
-        return;
-    }
-    x = g.left + (2 * across + 1) * g.width / (2 * gridColumns);
-    y = g.top + (2 * down + 1) * g.height / (2 * gridRows);
-}
-
-// The module edges of modules cells from the edges an image shows (both ends
-// included). Where neighbouring modules look alike the edge between them
-// does not show; the gaps widest per module are split until the count is
-// right, evenly. False when the image shows more edges than there are
-// modules, or too few to place them.
-bool ModuleEdges(const std::vector<int64_t>& shown, int64_t modules, std::vector<int64_t>& edges) {
-    if (shown.size() < 2 || static_cast<int64_t>(shown.size()) > modules + 1) return false;
-    const size_t gaps = shown.size() - 1;
-    std::vector<int64_t> split(gaps, 1);  // modules in each gap
-    for (int64_t missing = modules + 1 - static_cast<int64_t>(shown.size()); missing > 0; --missing) {
-        size_t widest = 0;
-        for (size_t i = 1; i < gaps; ++i) {
-            // (shown gap i) / split[i] > (gap widest) / split[widest], without division
-            const int64_t gi = shown[i + 1] - shown[i];
-            const int64_t gw = shown[widest + 1] - shown[widest];
-            if (gi * split[widest] > gw * split[i]) widest = i;
-        }
-        if (shown[widest + 1] - shown[widest] <= split[widest]) return false;  // under a pixel a module
-        ++split[widest];
-    }
-    edges.clear();
-    for (size_t i = 0; i < gaps; ++i) {
-        const int64_t g = shown[i + 1] - shown[i];
-        for (int64_t k = 0; k < split[i]; ++k) edges.push_back(shown[i] + k * g / split[i]);
-    }
-    edges.push_back(shown.back());
-    return true;
-}
-
-bool IsDarkPixel(uint32_t p, const PixelRule& rule, uint32_t light) {
-    return rule.hasForePixel ? p == rule.forePixel : p != light;
-}
-
-// The rectangle of pixels differing from background within [x0, x1) x [y0, y1).
-// False when every pixel there equals it.
-bool BoundingBox(const Surface& s, int32_t width, uint32_t background, int64_t x0, int64_t y0,
-                 int64_t x1, int64_t y1, int64_t box[4]) {
-    auto rowDiffers = [&](int64_t y) {
-        for (int64_t x = x0; x < x1; ++x)
-            if (ReadPixel(s, width, x, y) != background) return true;
-        return false;
-    };
-    auto columnDiffers = [&](int64_t x, int64_t top, int64_t bottom) {
-        for (int64_t y = top; y < bottom; ++y)
-            if (ReadPixel(s, width, x, y) != background) return true;
-        return false;
-    };
-    int64_t top = y0;
-    while (top < y1 && !rowDiffers(top)) ++top;
-    if (top == y1) return false;
-    int64_t bottom = y1;
-    while (!rowDiffers(bottom - 1)) --bottom;
-    int64_t left = x0;
-    while (!columnDiffers(left, top, bottom)) ++left;
-    int64_t right = x1;
-    while (!columnDiffers(right - 1, top, bottom)) --right;
-    box[0] = left;
-    box[1] = top;
-    box[2] = right;
-    box[3] = bottom;
-    return true;
-}
-
-// Values the background may have: the corners, where a quiet zone or margin
-// shows it, and the commonest values along the edges, which hold light
-// modules even where the symbol proper touches them.
-std::vector<uint32_t> LightCandidates(const Surface& s, int32_t width, int64_t w) {
-    struct Count {
-        uint32_t value;
-        int64_t count;
-    };
-    std::vector<Count> counts;
-    auto count = [&](int64_t x, int64_t y) {
-        const uint32_t p = ReadPixel(s, width, x, y);
-        for (Count& c : counts) {
-            if (c.value == p) {
-                ++c.count;
-                return;
-            }
-        }
-        if (counts.size() < kEdgeValues) counts.push_back({p, 1});
-    };
-    for (int64_t x = 0; x < w; ++x) {
-        count(x, 0);
-        if (s.rows > 1) count(x, s.rows - 1);
-    }
-    for (int64_t y = 1; y + 1 < s.rows; ++y) {
-        count(0, y);
-        if (w > 1) count(w - 1, y);
-    }
-    std::stable_sort(counts.begin(), counts.end(),
-                     [](const Count& a, const Count& b) { return a.count > b.count; });
-
-    std::vector<uint32_t> values;
-    auto add = [&](uint32_t v) {
-        if (values.size() < kMaxLightValues && std::find(values.begin(), values.end(), v) == values.end())
-            values.push_back(v);
-    };
-    add(ReadPixel(s, width, 0, 0));
-    for (size_t i = 0; i < counts.size() && i < 2; ++i) add(counts[i].value);
-    add(ReadPixel(s, width, w - 1, 0));
-    add(ReadPixel(s, width, 0, s.rows - 1));
-    add(ReadPixel(s, width, w - 1, s.rows - 1));
-    return values;
-}
-
-}  // namespace
-
 uint32_t ReadPixel(const Surface& s, int32_t width, int64_t x, int64_t y) {
-    if (s.bits == nullptr || !Inside(s, width, x, y)) return 0;
+    if (s.bits == nullptr || !InsideSurface(s, width, x, y)) return 0;
     const uint8_t* row = s.bits + static_cast<ptrdiff_t>(y) * s.stride;
     switch (s.bitsPerPixel) {
         case 1: {
@@ -197,56 +39,25 @@ uint32_t ReadPixel(const Surface& s, int32_t width, int64_t x, int64_t y) {
     }
 }
 
-bool PlacementFromRect(int32_t left, int32_t top, int32_t width, int32_t height,
-                       int32_t moduleSize, SymbolPlacement& placement) {
-    if (moduleSize < 1) return false;
-    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
-        const VersionInfo& v = VersionTable[version];
-        if (int64_t{v.totalColumns} * moduleSize == width &&
-            int64_t{v.totalRows} * moduleSize == height) {
-            placement = {left, top, moduleSize, version};
-            return true;
-        }
-    }
-    return false;
-}
-
 bool SampleModules(const Surface& s, int32_t width, const SymbolPlacement& placement,
                    const PixelRule& rule, ModuleMatrix& matrix) {
-    if (placement.version < kFirstVersion || placement.version > kLastVersion) return false;
-    if (placement.rotation != 0 && placement.rotation != 90 && placement.rotation != 180 &&
-        placement.rotation != 270)
-        return false;
-    const VersionInfo& v = VersionTable[placement.version];
+    PixelGrid g;
+    if (!GridOfPlacement(placement, g)) return false;
     const bool turned = Turned(placement.rotation);
-    const int64_t across = turned ? v.rows : v.columns;
-    const int64_t down = turned ? v.columns : v.rows;
-    Geometry g{0, 0, 0, 0, v.columns, v.rows, placement.rotation, placement.mirrored, nullptr, nullptr};
-    if (placement.symbolWidth > 0 && placement.symbolHeight > 0) {
-        g.left = placement.symbolLeft;
-        g.top = placement.symbolTop;
-        g.width = placement.symbolWidth;
-        g.height = placement.symbolHeight;
-    } else {
-        if (placement.moduleSize < 1) return false;
-        const int64_t m = placement.moduleSize;
-        g.left = placement.left + kQuiet * m;
-        g.top = placement.top + kQuiet * m;
-        g.width = across * m;
-        g.height = down * m;
-    }
-    if (g.width < across || g.height < down || !Inside(s, width, g.left, g.top) ||
-        !Inside(s, width, g.left + g.width - 1, g.top + g.height - 1))
+    const int64_t across = turned ? g.rows : g.columns;
+    const int64_t down = turned ? g.columns : g.rows;
+    if (g.width < across || g.height < down || !InsideSurface(s, width, g.left, g.top) ||
+        !InsideSurface(s, width, g.left + g.width - 1, g.top + g.height - 1))
         return false;
 
     uint32_t light = rule.backPixel;
     if (!rule.hasForePixel && !rule.hasBackPixel) {
-        if (!Inside(s, width, placement.left, placement.top)) return false;
+        if (!InsideSurface(s, width, placement.left, placement.top)) return false;
         light = ReadPixel(s, width, placement.left, placement.top);
     }
     matrix.Resize(placement.version);
-    for (int32_t r = 0; r < v.rows; ++r) {
-        for (int32_t c = 0; c < v.columns; ++c) {
+    for (int32_t r = 0; r < g.rows; ++r) {
+        for (int32_t c = 0; c < g.columns; ++c) {
             int64_t x = 0, y = 0;
             ModuleCentre(g, c, r, x, y);
             matrix.Set(c, r, IsDarkPixel(ReadPixel(s, width, x, y), rule, light));
@@ -255,203 +66,34 @@ bool SampleModules(const Surface& s, int32_t width, const SymbolPlacement& place
     return true;
 }
 
-SymbolSearch::SymbolSearch(const Surface& surface, int32_t width) : surface_(surface), width_(width) {
-    const int64_t w = UsableWidth(surface_, width_);
-    if (surface_.bits == nullptr || w <= 0 || surface_.rows <= 0) return;
-    auto add = [&](const int64_t b[4], uint32_t light) {
-        for (const Box& known : boxes_)
-            if (known.left == b[0] && known.top == b[1] && known.right == b[2] &&
-                known.bottom == b[3] && known.light == light)
-                return;
-        boxes_.push_back({b[0], b[1], b[2], b[3], light, false, {}, {}, false, false});
-    };
-    for (const uint32_t background : LightCandidates(surface_, width_, w)) {
-        int64_t outer[4];
-        if (!BoundingBox(surface_, width_, background, 0, 0, w, surface_.rows, outer)) continue;
-        add(outer, background);
-        // The box may be a painted quiet zone around the symbol, of the
-        // light colour: look again inside it.
-        const uint32_t quiet = ReadPixel(surface_, width_, outer[0], outer[1]);
-        int64_t inner[4];
-        if (quiet != background &&
-            BoundingBox(surface_, width_, quiet, outer[0], outer[1], outer[2], outer[3], inner))
-            add(inner, quiet);
-    }
-}
+namespace locate {
 
-const std::vector<SymbolSearch::FixedModule>& SymbolSearch::Fixed(int32_t version) {
-    std::vector<FixedModule>& list = fixed_[version];
-    if (list.empty()) {
-        ModuleMatrix pattern;
-        ModuleMatrix mask;
-        FixedPatterns(version, pattern, mask);
-        for (int32_t r = 0; r < pattern.rows; ++r)
-            for (int32_t c = 0; c < pattern.columns; ++c)
-                if (mask.IsDark(c, r)) list.push_back({c, r, pattern.IsDark(c, r)});
-    }
-    return list;
-}
-
-// A box that is dark or light all over holds no symbol: its centre pattern
-// alone has bars of both, across the whole width. Up to 64 by 64 pixels
-// spread evenly over the box decide it, so that a large plain area (an image
-// of one value with a few stray pixels, whose box is the whole image) is let
-// go without reading it all.
-void SymbolSearch::LookOver(Box& box) {
-    box.looked = true;
-    const int64_t w = box.right - box.left;
-    const int64_t h = box.bottom - box.top;
-    const int64_t across = std::min<int64_t>(w, 64), down = std::min<int64_t>(h, 64);
-    bool dark = false, light = false;
-    for (int64_t j = 0; j < down && !(dark && light); ++j) {
-        const int64_t y = box.top + (j * h + h / 2) / down;
-        for (int64_t i = 0; i < across && !(dark && light); ++i) {
-            const int64_t x = box.left + (i * w + w / 2) / across;
-            ++examined_;
-            (ReadPixel(surface_, width_, x, y) != box.light ? dark : light) = true;
+// The module at (c, r): its darkness averaged over nine points a quarter
+// module apart around its centre.
+double ModuleDarkness(const View& view, const Transform& t, double c, double r) {
+    const Point centre = t.Map(c + 0.5, r + 0.5);
+    double sum = 0;
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            const Point p = t.Map(c + 0.5 + 0.25 * i, r + 0.5 + 0.25 * j);
+            sum += view.Grey(p.x, p.y);
         }
-    }
-    box.mixed = dark && light;
+    return view.Level(centre.x, centre.y) - sum / 9;
 }
 
-// One pass over the box, row by row as the pixels lie in memory: a column is
-// an edge where some row changes from dark to light or back at it, a row
-// where some column does.
-void SymbolSearch::FindEdges(Box& box) {
-    box.edgesFound = true;
-    const size_t w = static_cast<size_t>(box.right - box.left);
-    std::vector<uint8_t> above(w), here(w), columnEdge(w, 0);
-    box.rowEdges.assign(1, box.top);
-    for (int64_t y = box.top; y < box.bottom; ++y) {
-        bool rowEdge = false;
-        for (size_t i = 0; i < w; ++i) {
-            here[i] = ReadPixel(surface_, width_, box.left + static_cast<int64_t>(i), y) != box.light;
-            if (i > 0 && here[i] != here[i - 1]) columnEdge[i] = 1;
-            if (y > box.top && here[i] != above[i]) rowEdge = true;
-        }
-        examined_ += static_cast<int64_t>(w);
-        if (rowEdge) box.rowEdges.push_back(y);
-        above.swap(here);
-    }
-    box.rowEdges.push_back(box.bottom);
-    box.columnEdges.assign(1, box.left);
-    for (size_t i = 1; i < w; ++i)
-        if (columnEdge[i]) box.columnEdges.push_back(box.left + static_cast<int64_t>(i));
-    box.columnEdges.push_back(box.right);
-}
-
-// Takes the box as the symbol proper of a version in one orientation: the
-// modules must be about as high as wide and at least a pixel, and the fixed
-// patterns must be there. The modules lie between the edges the image shows
-// (byEdges), or at a pitch of the box's width over the modules across; the
-// first follows a rescaled image whose modules are one pixel here and two
-// there, which no single pitch and rounding does.
-bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEdges,
-                       SymbolPlacement& placement, ModuleMatrix& matrix) {
-    const VersionInfo& v = VersionTable[version];
-    const int32_t rotation = 90 * (orientation % 4);
-    const bool mirrored = orientation >= 4;
-    const int64_t across = Turned(rotation) ? v.rows : v.columns;
-    const int64_t down = Turned(rotation) ? v.columns : v.rows;
-    const int64_t w = box.right - box.left;
-    const int64_t h = box.bottom - box.top;
-    if (w < across || h < down) return false;
-    // Pitches w / across and h / down, a pixel's rounding apart at most in
-    // either direction (twice that to spare).
-    const int64_t skew = w * down - h * across;
-    if (skew > 2 * (across + down) || -skew > 2 * (across + down)) return false;
-    const int64_t m = std::max<int64_t>(1, (2 * w + across) / (2 * across));
-    if (m > INT32_MAX / v.totalColumns) return false;
-
-    if (!box.looked) LookOver(box);
-    if (!box.mixed) return false;
-
-    Geometry g{box.left, box.top, w, h, v.columns, v.rows, rotation, mirrored, nullptr, nullptr};
-    std::vector<int64_t> edgesAcross, edgesDown;
-    if (byEdges) {
-        if (!box.edgesFound) FindEdges(box);
-        if (!ModuleEdges(box.columnEdges, across, edgesAcross) || !ModuleEdges(box.rowEdges, down, edgesDown))
-            return false;
-        g.edgesAcross = edgesAcross.data();
-        g.edgesDown = edgesDown.data();
-    }
-    const PixelRule rule{false, 0, true, box.light};
-    // A clean image shows every fixed module; a few damaged ones are let pass.
-    const std::vector<FixedModule>& fixed = Fixed(version);
-    const size_t allowed = fixed.size() / 20;
-    size_t mismatches = 0;
-    for (const FixedModule& f : fixed) {
-        int64_t x = 0, y = 0;
-        ModuleCentre(g, f.column, f.row, x, y);
-        if (IsDarkPixel(ReadPixel(surface_, width_, x, y), rule, box.light) != f.dark &&
-            ++mismatches > allowed)
-            return false;
-    }
-    placement = SymbolPlacement{};
-    placement.left = static_cast<int32_t>(box.left - kQuiet * m);
-    placement.top = static_cast<int32_t>(box.top - kQuiet * m);
-    placement.moduleSize = static_cast<int32_t>(m);
-    placement.version = version;
-    placement.rotation = rotation;
-    placement.mirrored = mirrored;
-    placement.symbolLeft = static_cast<int32_t>(box.left);
-    placement.symbolTop = static_cast<int32_t>(box.top);
-    placement.symbolWidth = static_cast<int32_t>(w);
-    placement.symbolHeight = static_cast<int32_t>(h);
+// The modules through a transform, with how sure each is.
+void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
+                  std::vector<double>& sureness) {
     matrix.Resize(version);
-    for (int32_t r = 0; r < v.rows; ++r) {
-        for (int32_t c = 0; c < v.columns; ++c) {
-            int64_t x = 0, y = 0;
-            ModuleCentre(g, c, r, x, y);
-            matrix.Set(c, r, IsDarkPixel(ReadPixel(surface_, width_, x, y), rule, box.light));
+    sureness.assign(matrix.dark.size(), 0);
+    for (int32_t r = 0; r < matrix.rows; ++r)
+        for (int32_t c = 0; c < matrix.columns; ++c) {
+            const double d = ModuleDarkness(view, t, c, r);
+            matrix.Set(c, r, d > 0);
+            sureness[static_cast<size_t>(r) * static_cast<size_t>(matrix.columns) + static_cast<size_t>(c)] = std::fabs(d);
         }
-    }
-    return true;
 }
 
-bool SymbolSearch::Next(SymbolPlacement& placement, uint32_t& lightPixel, ModuleMatrix& matrix) {
-    constexpr int64_t kVersions = kLastVersion - kFirstVersion + 1;
-    constexpr int64_t kModels = 2;  // modules between the edges shown, then at an even pitch
-    const int64_t boxes = static_cast<int64_t>(boxes_.size());
-    // Steps run over every box upright first, then over every box in the
-    // other orientations: a plain image is found without trying the turns.
-    const int64_t upright = boxes * kVersions * kModels;
-    const int64_t all = upright + boxes * (kOrientations - 1) * kVersions * kModels;
-    while (step_ < all) {
-        const int64_t k = step_++;
-        int64_t box = 0, orientation = 0, rest = k;
-        if (k < upright) {
-            box = k / (kVersions * kModels);
-        } else {
-            rest = k - upright;
-            box = rest / ((kOrientations - 1) * kVersions * kModels);
-            orientation = 1 + rest / (kVersions * kModels) % (kOrientations - 1);
-        }
-        const int64_t version = rest / kModels % kVersions;
-        const bool byEdges = rest % kModels == 0;
-        Box& b = boxes_[static_cast<size_t>(box)];
-        SymbolPlacement candidate;
-        if (!Try(b, static_cast<int32_t>(orientation), kFirstVersion + static_cast<int32_t>(version), byEdges,
-                 candidate, matrix))
-            continue;
-        placement = candidate;
-        lightPixel = b.light;
-        return true;
-    }
-    return false;
-}
-
-bool LocateSymbol(const Surface& s, int32_t width, SymbolPlacement& placement,
-                  uint32_t& lightPixel) {
-    ModuleMatrix matrix;
-    return SymbolSearch(s, width).Next(placement, lightPixel, matrix);
-}
-
-void ModuleMatrix::Resize(int32_t versionValue) {
-    version = versionValue;
-    columns = VersionTable[versionValue].columns;
-    rows = VersionTable[versionValue].rows;
-    dark.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
-}
+}  // namespace locate
 
 }  // namespace kvcodeone::reader

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "src/read/reader.h"
+#include "src/read/threshold.h"
 #include "src/simd/isa.h"
 
 namespace kvcodeone::reader {

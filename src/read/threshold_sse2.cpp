@@ -1,5 +1,5 @@
-// The threshold's block extremes sixteen columns at a time (see reader.h).
-#include "src/read/reader.h"
+// The threshold's block extremes sixteen columns at a time (see threshold.h).
+#include "src/read/threshold.h"
 
 #if defined(KVCODEONE_HAVE_SSE2)
 #include <emmintrin.h>

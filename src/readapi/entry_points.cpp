@@ -1,6 +1,6 @@
-// The reader's public operations: check the description, make the image
-// grey, read, and keep what was found behind the handle. Nothing throws out
-// of them: the only exception the reader's allocations raise is bad_alloc.
+// The reader's public operations: check the description, read, and keep
+// what was found behind the handle. Nothing throws out of them: the only
+// exception the reader's allocations raise is bad_alloc.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,7 +11,7 @@
 
 #include "kvcodeone_read.h"
 #include "src/read/reader.h"
-#include "src/readapi/grey_image.h"
+#include "src/readapi/image_desc.h"
 #include "src/readapi/results.h"
 
 // The records are laid out alike by every compiler of a platform: no
@@ -54,12 +54,9 @@ void Keep(const reader::ReadResult& result, KvReadResults::Found& found) {
 }
 
 LONG Read(const KvReadImageDesc& image, KvReadResults*& out) {
-    std::vector<uint8_t> storage;
-    const reader::GreyImage grey = MakeGrey(image, storage);
     const std::size_t most =
         image.maxSymbols == 0 ? KV_READ_DEFAULT_SYMBOLS : static_cast<std::size_t>(image.maxSymbols);
-    std::vector<reader::ReadResult> found = reader::ReadImage(grey, most);
-    std::vector<uint8_t>().swap(storage);  // the grey copy is not needed any more
+    const std::vector<reader::ReadResult> found = reader::ReadImage(ViewOf(image), most);
     auto results = std::make_unique<KvReadResults>();
     for (const reader::ReadResult& result : found) {
         if (result.status != reader::ReadStatus::kOk) continue;

@@ -12,6 +12,7 @@
 
 #include "kvcodeone.h"
 #include "src/api/adapters.h"
+#include "src/read/placement.h"
 #include "src/read/reader.h"
 #include "support/api_fixture.h"
 #include "support/guarded_memory.h"

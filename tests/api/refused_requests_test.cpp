@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kvcodeone.h"
+#include "src/read/placement.h"
 #include "src/read/reader.h"
 #include "support/api_fixture.h"
 

@@ -6,6 +6,7 @@
 
 #include "kvcodeone.h"
 #include "src/read/reader.h"
+#include "src/read/sample.h"
 #include "support/api_fixture.h"
 
 namespace {

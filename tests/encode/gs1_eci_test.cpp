@@ -15,6 +15,7 @@
 #include "reference/step_encoder.h"
 #include "src/encode/encoder.h"
 #include "src/encode/version_table.h"
+#include "src/read/decode.h"
 #include "src/read/reader.h"
 #include "support/gs1_eci_vectors.h"
 

@@ -10,6 +10,7 @@
 
 #include "src/encode/reed_solomon.h"
 #include "src/encode/version_table.h"
+#include "src/read/correct.h"
 #include "src/read/reader.h"
 
 namespace kvcodeone::reader {

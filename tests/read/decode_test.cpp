@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "src/read/decode.h"
 #include "src/read/reader.h"
 
 namespace kvcodeone::reader {

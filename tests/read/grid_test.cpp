@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/encode/version_table.h"
+#include "src/read/grid.h"
 #include "src/read/reader.h"
 #include "support/symbol_model.h"
 

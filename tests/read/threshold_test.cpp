@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/read/reader.h"
+#include "src/read/threshold.h"
 #include "src/simd/isa.h"
 
 namespace kvcodeone::reader {

@@ -15,6 +15,7 @@
 #include "src/encode/codeword_values.h"
 #include "src/encode/encoder.h"
 #include "src/encode/version_table.h"
+#include "src/read/decode.h"
 #include "src/read/reader.h"
 
 namespace kvcodeone::reader {

@@ -175,7 +175,8 @@ Read ReadDesc(const KvReadImageDesc& desc) {
 
 const Rgba kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 // Grey 29 and 123 as they are meant; with red and blue swapped both are 76,
-// and the image is one flat grey.
+// and the image's grey is one flat value, which only the exact search, on
+// the pixel values, still reads.
 const Rgba kBlue{0, 0, 255, 255}, kOrange{255, 80, 0, 255};
 
 LONG Swapped(LONG format) {
@@ -219,9 +220,10 @@ TEST(ReadImage, EveryFormatTopDownAndBottomUp) {
                 if (Swapped(c.format) != 0 && c.light.a == 255) {
                     KvReadImageDesc swapped = image.Desc();
                     swapped.format = Swapped(c.format);
-                    const Read wrong = ReadDesc(swapped);
-                    EXPECT_EQ(wrong.status, KV_READ_OK) << where;
-                    EXPECT_TRUE(wrong.symbols.empty()) << where << ": red and blue are not told apart";
+                    const Read flat = ReadDesc(swapped);
+                    EXPECT_EQ(flat.status, KV_READ_OK) << where;
+                    ASSERT_EQ(flat.symbols.size(), 1u) << where << ": two colours of one grey";
+                    EXPECT_EQ(flat.symbols[0].message, message.text) << where;
                 }
             }
         }

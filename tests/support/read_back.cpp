@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "src/encode/version_table.h"
+#include "src/read/grid.h"
+#include "src/read/placement.h"
+#include "src/read/sample.h"
 
 namespace kvtest {
 

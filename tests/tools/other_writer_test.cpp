@@ -14,6 +14,7 @@
 #include "command_support.h"
 #include "src/encode/reed_solomon.h"
 #include "src/encode/version_table.h"
+#include "src/read/sample.h"
 #include "src/render/layout.h"
 #include "tools/kvcodeone/find_symbols.h"
 
@@ -54,11 +55,12 @@ TEST(OtherWriter, EachSymbolReadsExactlyItsMessage) {
         EXPECT_EQ(r.exit, 0) << file << ": " << r.err;
         EXPECT_EQ(r.out, message) << file;
 
-        // The finder on the grey image, as the C interface reads it.
+        // The finder alone, on the image's grey: it too reads exactly.
         const cli::DecodedImage image = DecodeImage(ReadFileBytes(kFolder + file));
-        const std::vector<uint8_t> grey = cli::GreyPixels(image);
-        const reader::GreyImage view{grey.data(), image.width, image.height, image.width};
-        const std::vector<reader::ReadResult> found = reader::ReadImage(view, 64);
+        const reader::ImageView colour{image.bgr.data(), reader::PixelFormat::kBgr24, image.width, image.height,
+                                       image.stride};
+        std::vector<uint8_t> storage;
+        const std::vector<reader::ReadResult> found = reader::FindInGrey(reader::GreyOfImage(colour, storage), 64);
         ASSERT_EQ(found.size(), 1u) << file;
         EXPECT_EQ(Bytes(found[0].message.bytes), message) << file;
         EXPECT_EQ(found[0].corrected, 0) << file;

@@ -1,9 +1,7 @@
-// The symbols of a decoded image as read reports them: the clean search,
-// which reads painted images of any colours exactly, and the finder of
-// scans and photos on a grey copy, each symbol once.
+// The symbols of a decoded image as read reports them: the library's one
+// read of an image (reader::ReadImage), on the image's own colours.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include "src/read/reader.h"
@@ -11,22 +9,12 @@
 
 namespace kvcodeone::cli {
 
-// Each pixel's grey, (299 R + 587 G + 114 B + 500) / 1000, rows width bytes
-// apart, top row first.
-std::vector<uint8_t> GreyPixels(const DecodedImage& image);
-
-// Whether two results are the same symbol seen twice: the same message,
-// and the centre of either within the other's corners.
-bool SameSymbol(const reader::ReadResult& a, const reader::ReadResult& b);
-
 struct SymbolsFound {
     std::vector<reader::ReadResult> symbols;  // read completely, corners and angle set
-    reader::ReadResult clean;                 // the clean search's result, read or not
+    reader::ReadResult clean;                 // the exact search's first symbol, read or not
 };
 
-// The clean search first; then, for every symbol (all) or when it read
-// none, the finder on the grey copy. Symbols found by both are kept once,
-// as the clean search read them.
+// Every symbol (all), or the one read first.
 SymbolsFound FindSymbols(const DecodedImage& image, bool all);
 
 }  // namespace kvcodeone::cli

@@ -1,79 +1,15 @@
-// Symbols in grey images as scans and photos give them: turned at any angle,
-// seen in perspective, blurred, compressed, unevenly lit, among other marks.
-//
-// The centre pattern is the finder. Its bars, one module high with light rows
-// between, cross rows, columns and diagonals of the image as a run of five
-// to eleven dark and light runs of one width. Such runs in neighbouring
-// lines are chained; a chain gives the direction of the bars (refined by
-// how sharply darkness averaged along them shows them), the bars are traced
-// to their ends, and the count of bars and their length in modules name the
-// versions to try, in each orientation the bars leave open. The transform
-// from modules to pixels starts from the bars' ends and is fitted to the
-// edges of the fixed patterns the image shows, out from the centre pattern;
-// the outer edges and a search over the corners follow where that fails.
-// Only a symbol whose check codewords verify and whose codewords decode
-// completely is reported, and the whole search keeps to a budget of grey
-// values read.
+// Fitting the map from modules to pixels.
+#include "src/read/fit.h"
+
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <utility>
 
-#include "src/encode/version_table.h"
-#include "src/read/candidates.h"
-#include "src/read/geometry.h"
-#include "src/read/reader.h"
+#include "src/read/grid.h"
 
-namespace kvcodeone::reader {
+namespace kvcodeone::reader::locate {
 
 namespace {
-
-using namespace locate;
-
-constexpr int32_t kHypothesesTried = 4;  // orientations and versions decoded per chain
-constexpr double kHypothesisSpread = 0.1;  // tried while within this share of the best one's fit
-constexpr double kFixedToDecode = 0.75;    // share of the fixed modules a transform must find to be decoded
-constexpr int32_t kTriesPerPlace = 2;    // chains tried where earlier ones failed
-// Grey values read per image pixel, beyond a fixed allowance, before the
-// search gives up: an image of many symbol-like marks costs a few times a
-// blank one of its size, not more.
-constexpr int64_t kSamplesPerPixel = 2;
-constexpr int64_t kSampleAllowance = 2000000;
-
-// ---- sampling ----
-
-// The module at (c, r): its darkness averaged over nine points a quarter
-// module apart around its centre.
-double ModuleDarkness(const View& view, const Transform& t, double c, double r) {
-    const Point centre = t.Map(c + 0.5, r + 0.5);
-    double sum = 0;
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            const Point p = t.Map(c + 0.5 + 0.25 * i, r + 0.5 + 0.25 * j);
-            sum += view.Grey(p.x, p.y);
-        }
-    return view.Level(centre.x, centre.y) - sum / 9;
-}
-
-struct FixedModule {
-    int32_t column, row;
-    bool dark;
-};
-
-// The share of the version's fixed modules the transform finds as painted.
-// Read at the modules' centres, and at most about 500 of them spread over
-// the list: enough to rank transforms.
-double FixedScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed) {
-    const size_t stride = fixed.size() / 500 + 1;
-    int32_t agree = 0, seen = 0;
-    for (size_t i = 0; i < fixed.size(); i += stride) {
-        const FixedModule& f = fixed[i];
-        if ((view.Darkness(t.Map(f.column + 0.5, f.row + 0.5)) > 0) == f.dark) ++agree;
-        ++seen;
-    }
-    return seen == 0 ? 0 : double(agree) / seen;
-}
 
 // Moves the edge of the symbol at module coordinate 0 or limit of one axis
 // to where the image shows it: from outside in, the first dark along each
@@ -231,17 +167,6 @@ Transform Refine(const View& view, const Transform& start, const std::vector<Fix
     return best;
 }
 
-// A boundary between two fixed modules (or a fixed module and the quiet
-// zone) of different shades: at module coordinate (x, y), crossed along x
-// when acrossX, else along y; dark before it (in the direction of growing
-// coordinates) when darkFirst.
-struct EdgeMark {
-    double x, y;
-    bool acrossX;
-    bool darkFirst;
-    bool centre;  // between rows of the centre pattern, where no data module lies near
-};
-
 // The transform fitted anew to where the image shows the fixed patterns'
 // edges: each edge is looked for within 0.7 modules of where the transform
 // puts it, and the map that fits those found best replaces the transform.
@@ -297,55 +222,23 @@ Transform FitToMarks(const View& view, const Transform& start, const std::vector
     return t;
 }
 
-struct Hypothesis {
-    int32_t version;
-    Transform transform;
-    double score;
-};
+}  // namespace
 
-// The modules through a transform, with how sure each is.
-void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
-                  std::vector<double>& sureness) {
-    matrix.Resize(version);
-    sureness.assign(matrix.dark.size(), 0);
-    for (int32_t r = 0; r < matrix.rows; ++r)
-        for (int32_t c = 0; c < matrix.columns; ++c) {
-            const double d = ModuleDarkness(view, t, c, r);
-            matrix.Set(c, r, d > 0);
-            sureness[static_cast<size_t>(r) * static_cast<size_t>(matrix.columns) + static_cast<size_t>(c)] = std::fabs(d);
-        }
+// The share of the version's fixed modules the transform finds as painted.
+// Read at the modules' centres, and at most about 500 of them spread over
+// the list: enough to rank transforms.
+double FixedScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed) {
+    const size_t stride = fixed.size() / 500 + 1;
+    int32_t agree = 0, seen = 0;
+    for (size_t i = 0; i < fixed.size(); i += stride) {
+        const FixedModule& f = fixed[i];
+        if ((view.Darkness(t.Map(f.column + 0.5, f.row + 0.5)) > 0) == f.dark) ++agree;
+        ++seen;
+    }
+    return seen == 0 ? 0 : double(agree) / seen;
 }
 
-class Finder {
-public:
-    Finder(const GreyImage& image, const Threshold& threshold) : view_{image, threshold} {}
-
-    // Reads the symbol a chain points at, if it is one. A chain that fails
-    // leaves the place it was tried at in tried.
-    bool Read(const Chain& chain, ReadResult& result, std::vector<std::array<double, 8>>& tried);
-    int64_t Samples() const { return view_.samples; }
-
-private:
-    void Hypotheses(const Stack& stack, std::vector<Hypothesis>& out);
-    // A version's fixed modules and the edges between them, made the first
-    // time the version is tried.
-    void Prepare(int32_t version);
-    const std::vector<FixedModule>& Fixed(int32_t version) {
-        Prepare(version);
-        return fixed_[version];
-    }
-    const std::vector<EdgeMark>& Marks(int32_t version) {
-        Prepare(version);
-        return marks_[version];
-    }
-
-    View view_;
-    bool prepared_[kLastVersion + 1] = {};
-    std::vector<FixedModule> fixed_[kLastVersion + 1];
-    std::vector<EdgeMark> marks_[kLastVersion + 1];
-};
-
-void Finder::Prepare(int32_t v) {
+void FixedLayouts::Prepare(int32_t v) {
     if (prepared_[v]) return;
     prepared_[v] = true;
     ModuleMatrix pattern, mask;
@@ -372,7 +265,7 @@ void Finder::Prepare(int32_t v) {
         }
 }
 
-void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
+void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std::vector<Hypothesis>& out) {
     const double m = stack.pitch;
     double longest = 0;
     for (const Bar& b : stack.bars) longest = std::max(longest, b.hi - b.lo);
@@ -439,7 +332,7 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
                     }
                     Hypothesis h{v, {}, 0};
                     if (used < 2 || !FitAffine(pairs, h.transform)) continue;
-                    h.score = FixedScore(view_, h.transform, Fixed(v));
+                    h.score = FixedScore(view, h.transform, layouts.Fixed(v));
                     if (h.score > 0.6) out.push_back(h);
                 }
             }
@@ -448,159 +341,21 @@ void Finder::Hypotheses(const Stack& stack, std::vector<Hypothesis>& out) {
     std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
 }
 
-bool Finder::Read(const Chain& chain, ReadResult& result, std::vector<std::array<double, 8>>& tried) {
-    Stack stack;
-    if (!FitChain(view_, chain, stack)) return false;
-    std::vector<Hypothesis> hypotheses;
-    Hypotheses(stack, hypotheses);
-    if (hypotheses.empty()) return false;
-    {
-        const VersionInfo& info = VersionTable[hypotheses.front().version];
-        const Transform& t = hypotheses.front().transform;
-        const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
-        tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
-    }
-    // The transforms in the order of their cost: the fit to the fixed
-    // patterns' edges and the bars' own map for every likely orientation
-    // first; the fit to the outer edges and the refinement, which reads the
-    // fixed modules many times over, for the two likeliest only.
-    enum Method { kMarks, kBars, kOuterEdges, kRefined };
-    int32_t count = 0;
-    while (count < static_cast<int32_t>(hypotheses.size()) && count < kHypothesesTried &&
-           hypotheses[static_cast<size_t>(count)].score >= hypotheses.front().score - kHypothesisSpread)
-        ++count;
-    std::vector<std::pair<int32_t, Method>> attempts;
-    for (const Method method : {kMarks, kBars})
-        for (int32_t i = 0; i < count; ++i) attempts.push_back({i, method});
-    for (int32_t i = 0; i < std::min(count, 2); ++i) {
-        attempts.push_back({i, kOuterEdges});
-        attempts.push_back({i, kRefined});
-    }
-    for (const auto& [index, method] : attempts) {
-        const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
-        const VersionInfo& info = VersionTable[h.version];
-        const std::vector<FixedModule>& fixed = Fixed(h.version);
-        {
-            Transform t = h.transform;
-            if (method == kMarks) {
-                t = FitToMarks(view_, h.transform, Marks(h.version), info.rows);
-            } else if (method != kBars) {
-                const Transform edges = FitToEdges(view_, h.transform, info.columns, info.rows);
-                t = edges;
-                if (method == kRefined) {
-                    const bool edgesFit = FitScore(view_, edges, fixed, info.columns, info.rows) >
-                                          FitScore(view_, h.transform, fixed, info.columns, info.rows);
-                    t = Refine(view_, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
-                }
-            }
-            // A map that misses many fixed modules reads no message; decoding
-            // it (erasures and all) would only cost.
-            // The symbol lies on the image: corners at most an image's size
-            // outside it (a transform that throws them further is no symbol's).
-            const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
-                                t.Map(0, info.rows)};
-            const double w = view_.image.width, hgt = view_.image.height;
-            if (!std::all_of(q, q + 4, [&](const Point& c) {
-                    return c.x >= -w && c.x <= 2 * w && c.y >= -hgt && c.y <= 2 * hgt;
-                }))
-                continue;
-            if (FixedScore(view_, t, fixed) < kFixedToDecode) continue;
-            ModuleMatrix matrix;
-            std::vector<double> sureness;
-            SampleMatrix(view_, t, h.version, matrix, sureness);
-            ReadResult r = ReadMatrix(matrix, &sureness);
-            if (r.status != ReadStatus::kOk) continue;
-            for (int i = 0; i < 4; ++i) {
-                r.corners[2 * i] = q[i].x;
-                r.corners[2 * i + 1] = q[i].y;
-            }
-            const Point top = q[1] - q[0];
-            const Point side = q[3] - q[0];
-            const double angle = CornersAngle(r.corners);
-            r.angle = angle;
-            SymbolPlacement& p = r.placement;
-            p.version = h.version;
-            p.mirrored = Cross(top, side) < 0;
-            p.rotation = static_cast<int32_t>(std::lround(angle / 90)) % 4 * 90;
-            const double pitch = std::sqrt(Dot(top, top)) / info.columns;
-            p.moduleSize = static_cast<int32_t>(std::max(1.0, std::round(pitch)));
-            double x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-            for (const Point& c : q) {
-                x0 = std::min(x0, c.x);
-                x1 = std::max(x1, c.x);
-                y0 = std::min(y0, c.y);
-                y1 = std::max(y1, c.y);
-            }
-            p.symbolLeft = static_cast<int32_t>(std::floor(x0));
-            p.symbolTop = static_cast<int32_t>(std::floor(y0));
-            p.symbolWidth = static_cast<int32_t>(std::ceil(x1) - std::floor(x0));
-            p.symbolHeight = static_cast<int32_t>(std::ceil(y1) - std::floor(y0));
-            p.left = static_cast<int32_t>(std::floor(x0 - 2 * pitch));
-            p.top = static_cast<int32_t>(std::floor(y0 - 2 * pitch));
-            result = std::move(r);
-            return true;
+Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis& h, FitMethod method) {
+    const VersionInfo& info = VersionTable[h.version];
+    const std::vector<FixedModule>& fixed = layouts.Fixed(h.version);
+    switch (method) {
+        case FitMethod::kMarks: return FitToMarks(view, h.transform, layouts.Marks(h.version), info.rows);
+        case FitMethod::kBars: return h.transform;
+        case FitMethod::kOuterEdges: return FitToEdges(view, h.transform, info.columns, info.rows);
+        case FitMethod::kRefined: {
+            const Transform edges = FitToEdges(view, h.transform, info.columns, info.rows);
+            const bool edgesFit = FitScore(view, edges, fixed, info.columns, info.rows) >
+                                  FitScore(view, h.transform, fixed, info.columns, info.rows);
+            return Refine(view, edgesFit ? edges : h.transform, fixed, info.columns, info.rows);
         }
     }
-    return false;
+    return h.transform;
 }
 
-}  // namespace
-
-int64_t ReadImageSampleBudget(int64_t pixels) { return kSampleAllowance + kSamplesPerPixel * pixels; }
-
-std::vector<ReadResult> ReadImage(const GreyImage& image, std::size_t maxSymbols, int64_t* samplesRead) {
-    if (samplesRead != nullptr) *samplesRead = 0;
-    std::vector<ReadResult> found;
-    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 ||
-        image.stride < image.width)
-        return found;
-    Threshold threshold;
-    ThresholdImage(image, threshold);
-
-    Finder finder(image, threshold);
-    const int64_t budget = ReadImageSampleBudget(int64_t{image.width} * image.height);
-    std::vector<std::array<double, 8>> tried;
-    // Every line in small images; in larger ones every second or third,
-    // which still crosses the bars of the smallest symbol at two pixels a
-    // module (36 pixels wide) a dozen times. Asked for one symbol, the
-    // search first looks along a quarter of those rows and columns, which
-    // finds most symbols of more than about 50 pixels at an eighth of the
-    // cost.
-    const int64_t lineStep = std::min<int64_t>(3, std::max<int64_t>(1, std::min(image.width, image.height) / 240));
-    std::vector<int64_t> passes = {lineStep};
-    if (maxSymbols == 1 && std::min(image.width, image.height) >= 480) passes.insert(passes.begin(), 4 * lineStep);
-    for (const int64_t step : passes) {
-        for (const Chain& chain : FindChains(image, threshold, step, step == lineStep)) {
-            if (found.size() >= maxSymbols || finder.Samples() > budget) break;
-            const Point at = chain.hits[chain.hits.size() / 2].at;
-            bool known = false;
-            for (const ReadResult& r : found) known = known || InsideQuad(r.corners, at);
-            int32_t failed = 0;
-            for (const auto& q : tried) failed += InsideQuad(q.data(), at) ? 1 : 0;
-            if (known || failed >= kTriesPerPlace) continue;
-            ReadResult result;
-            if (finder.Read(chain, result, tried)) found.push_back(std::move(result));
-        }
-        if (found.size() >= maxSymbols || finder.Samples() > budget) break;
-    }
-    if (samplesRead != nullptr) *samplesRead = finder.Samples();
-
-    // A clean image the finder cannot read (modules of a pixel, no quiet
-    // zone) is read by the exact search.
-    if (found.empty() && image.stride <= INT32_MAX) {
-        Surface surface{};
-        surface.bits = const_cast<uint8_t*>(image.pixels);
-        surface.stride = static_cast<int32_t>(image.stride);
-        surface.rows = image.height;
-        surface.bitsPerPixel = 8;
-        ReadResult result = FindAndReadSymbol(surface, image.width);
-        if (result.status == ReadStatus::kOk) {
-            PlacementCorners(result.placement, result.corners);
-            result.angle = CornersAngle(result.corners);
-            found.push_back(std::move(result));
-        }
-    }
-    return found;
-}
-
-}  // namespace kvcodeone::reader
+}  // namespace kvcodeone::reader::locate

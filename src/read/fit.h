@@ -1,0 +1,85 @@
+// Fitting the map from a symbol's modules to an image's pixels: the versions
+// and orientations a traced centre pattern leaves open, each with the affine
+// map its bars give, then that map fitted to the edges of the fixed patterns
+// the image shows, to the outer edges, or refined module by module.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "src/encode/version_table.h"
+#include "src/read/candidates.h"
+#include "src/read/geometry.h"
+#include "src/read/view.h"
+
+namespace kvcodeone::reader::locate {
+
+// A module of a version's fixed patterns, and its shade.
+struct FixedModule {
+    int32_t column, row;
+    bool dark;
+};
+
+// A boundary between two fixed modules (or a fixed module and the quiet
+// zone) of different shades: at module coordinate (x, y), crossed along x
+// when acrossX, else along y; dark before it (in the direction of growing
+// coordinates) when darkFirst.
+struct EdgeMark {
+    double x, y;
+    bool acrossX;
+    bool darkFirst;
+    bool centre;  // between rows of the centre pattern, where no data module lies near
+};
+
+// Each version's fixed modules and the edges between them, made the first
+// time the version is asked for (one set per search: the search keeps no
+// state beyond its call).
+class FixedLayouts {
+public:
+    const std::vector<FixedModule>& Fixed(int32_t version) {
+        Prepare(version);
+        return fixed_[version];
+    }
+    const std::vector<EdgeMark>& Marks(int32_t version) {
+        Prepare(version);
+        return marks_[version];
+    }
+
+private:
+    void Prepare(int32_t version);
+
+    bool prepared_[kLastVersion + 1] = {};
+    std::vector<FixedModule> fixed_[kLastVersion + 1];
+    std::vector<EdgeMark> marks_[kLastVersion + 1];
+};
+
+// A version and orientation the bars leave open, with the map their ends
+// give and the share of the version's fixed modules it finds.
+struct Hypothesis {
+    int32_t version;
+    Transform transform;
+    double score;
+};
+
+// The hypotheses a traced stack of bars gives, the best fit first: every
+// version whose width and count of bars the stack fits, in each
+// orientation and at each row the bars may start at, that finds more than
+// 0.6 of the fixed modules.
+void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std::vector<Hypothesis>& out);
+
+// The share of the version's fixed modules the transform finds as painted.
+// Read at the modules' centres, and at most about 500 of them spread over
+// the list: enough to rank transforms.
+double FixedScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed);
+
+// How a hypothesis's map is fitted to the image, in the order of their cost.
+enum class FitMethod {
+    kMarks,       // to the edges of the fixed patterns, out from the centre pattern
+    kBars,        // the bars' own map
+    kOuterEdges,  // to the four outer edges the image shows
+    kRefined,     // the better of the last two, refined module by module
+};
+
+Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis& hypothesis, FitMethod method);
+
+}  // namespace kvcodeone::reader::locate
