@@ -10,6 +10,9 @@
 
 namespace kvcodeone::reader {
 
+// The reader's placements assume the painter's quiet zone.
+static_assert(kQuietModules == kQuietZoneModules);
+
 namespace {
 
 // A fill sink that paints the symbol into a matrix at one pixel per module.
@@ -18,8 +21,8 @@ struct MatrixFill {
     void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
         for (int64_t y = y0; y < y1; ++y) {
             for (int64_t x = x0; x < x1; ++x) {
-                const int64_t c = x - kQuietModules;
-                const int64_t r = y - kQuietModules;
+                const int64_t c = x - kQuietZoneModules;
+                const int64_t r = y - kQuietZoneModules;
                 if (c >= 0 && r >= 0 && c < matrix.columns && r < matrix.rows)
                     matrix.Set(static_cast<int32_t>(c), static_cast<int32_t>(r), value != 0);
             }
