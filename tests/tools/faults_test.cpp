@@ -235,7 +235,7 @@ TEST(CommandFaults, RefusalsNameWhatDoesNotFit) {
          "across its box: version A is 110 x 100 pixels, the box 50 x 50 pixels", "canvas"},
         {{"write", "--canvas", "100x100", "HELLO", dir / "c.png"}, 5,
          "across the canvas: version A is 110 x 100 pixels, the canvas 100 x 100 pixels", "box"},
-        {{"write", "-o", dir / "a.png", "-o", dir / "b.png", "HELLO"}, 2, "--output given twice", nullptr},
+        {{"write", "-o", dir / "a.png", "-o", dir / "b.png", "HELLO"}, 2, "-o given more than once", nullptr},
     };
     for (const Case& c : cases) {
         const auto r = RunCommand(c.args);

@@ -36,6 +36,10 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// The most memory one ancillary chunk (text, palette suggestion, profile)
+// may take.
+constexpr png_alloc_size_t kMaxPngChunkBytes = png_alloc_size_t{8} << 20;
+
 png_uint_32 PixelsPerMetre(LONG dpi) { return static_cast<png_uint_32>((int64_t{dpi} * 10000 + 127) / 254); }
 
 }  // namespace
@@ -162,6 +166,11 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
     }
     PngSource source{data, size, 0};
     png_set_read_fn(png, &source, TakeBytes);
+    // The chunks a reader of symbols does not need may not make libpng
+    // allocate more than this on their word (a text chunk may declare 2
+    // GiB).
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_chunk_cache_max(png, 1000);
     png_uint_32 width = 0, height = 0;
     size_t rowBytes = 0;
     if (!ReadPng(png, info, 0, &width, &height, &rowBytes, nullptr)) {
