@@ -152,6 +152,17 @@ bool ParseList(const std::string& text, const char* separators, size_t minParts,
     return parts >= minParts;
 }
 
+// Every help ends with the formats this build was made without, if any.
+void PrintMissingFormats() {
+    std::string missing;
+#ifndef KVCODEONE_HAVE_JPEG
+    missing += "  JPEG input (libjpeg)\n";
+#endif
+    if (!FormatBuiltIn(Format::kTiff)) missing += "  TIFF (libtiff)\n";
+    if (!FormatBuiltIn(Format::kGif)) missing += "  GIF (giflib)\n";
+    if (!missing.empty()) std::printf("\nThis build of kvcodeone lacks:\n%s", missing.c_str());
+}
+
 int PrintVersion() {
     const DWORD v = KvCodeOneWriteGetVersion();
     std::printf("kvcodeone %s\nlibrary version %u.%u (0x%08X)\n", KVCODEONE_VERSION_STRING,
@@ -376,6 +387,7 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
     const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         std::fputs(kMainHelp, stdout);
+        PrintMissingFormats();
         return kExitOk;
     }
     if (first == "--version" || first == "-V") return PrintVersion();
@@ -450,6 +462,7 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
                        : s.command == Command::kSize ? kSizeHelp
                                                      : kReadHelp,
                        stdout);
+            PrintMissingFormats();
             return kExitOk;
         }
         if (option->id == Id::kVersion) return PrintVersion();

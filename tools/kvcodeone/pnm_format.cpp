@@ -48,6 +48,7 @@ bool LooksLikePnm(const uint8_t* data, size_t size) {
 }
 
 bool DecodePnm(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem) {
+    if (!LooksLikePnm(data, size)) return problem = "not a PNM image: no P1 to P6 signature", false;
     const int kind = data[1] - '0';
     Reader r{data, size, 2};
     uint32_t width = 0, height = 0, maxval = 1;

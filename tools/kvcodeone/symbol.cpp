@@ -1,5 +1,6 @@
 #include "tools/kvcodeone/symbol.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/api/scaling.h"
@@ -250,11 +251,14 @@ std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uin
         if (s.hasBox || s.hasCanvas) {
             const bool measured = MeasureSymbol(s, message, w, h, v) == KV_OK;
             what = std::string("the symbol does not fit ") + across + (s.hasBox ? " its box" : " the canvas");
+            // A box side of 0 reaches the canvas's edge.
+            const int64_t boxWidth = s.boxWidth ? s.boxWidth : std::max<int64_t>(0, int64_t{s.canvasWidth} - s.boxLeft);
+            const int64_t boxHeight = s.boxHeight ? s.boxHeight : std::max<int64_t>(0, int64_t{s.canvasHeight} - s.boxTop);
             const char* unit = s.units == KV_UNITS_MM ? " mm" : s.units == KV_UNITS_INCH100 ? " in100" : " pixels";
             if (measured)
                 what += ": version " + std::string(1, VersionLetter(v)) + " is " + std::to_string(w) + " x " +
                         std::to_string(h) + " pixels, " +
-                        (s.hasBox ? "the box " + std::to_string(s.boxWidth) + " x " + std::to_string(s.boxHeight) + unit
+                        (s.hasBox ? "the box " + std::to_string(boxWidth) + " x " + std::to_string(boxHeight) + unit
                                   : "the canvas " + std::to_string(canvasWidth) + " x " +
                                         std::to_string(canvasHeight) + " pixels");
         } else {
