@@ -296,10 +296,11 @@ class Progress {
                      std::string(kWidth - filled, '.').c_str(), done, total_, now);
         SetProgressShown(true);
         shown_ = true;
+        final_ = done == total_;
     }
     void End() {
         if (!shown_) return;
-        Show(total_);
+        if (!final_) Show(total_);
         std::fputc('\n', stderr);
         SetProgressShown(false);
     }
@@ -313,6 +314,7 @@ class Progress {
     size_t total_;
     bool terminal_;
     bool shown_ = false;
+    bool final_ = false;  // the bar shows the batch done
     double drawn_ = -1;
     timespec start_{};
 };
