@@ -136,8 +136,11 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
         ::close(master);
     }
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+    rusage usage{};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
         result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.maxResidentKb = usage.ru_maxrss;
+    }
     result.out = ReadFileBytes(out);
     result.err = settings.terminalError ? terminal : ReadFileBytes(err);
     return result;

@@ -12,6 +12,7 @@ struct CommandResult {
     int exit = -1;       // the exit status, or 128 + signal
     std::string out;     // standard output
     std::string err;     // standard error
+    long maxResidentKb = 0;  // the most memory it held at once
 };
 
 // How a run differs from a plain one: each field left at its default

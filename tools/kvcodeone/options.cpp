@@ -468,10 +468,9 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
         if (option->id == Id::kVersion) return PrintVersion();
         if (!(option->commands & MaskOf(s.command)))
             return Usage(s.command, shown + " has no effect with " + CommandName(s.command));
-        const Id group = option->id == Id::kBatchNul ? Id::kBatch : option->id;
-        if (std::find(seen.begin(), seen.end(), group) != seen.end())
+        if (std::find(seen.begin(), seen.end(), option->id) != seen.end())
             return Usage(s.command, shown + " given more than once: give each option once");
-        seen.push_back(group);
+        seen.push_back(option->id);
         if (option->takesValue && !hasValue) {
             if (i + 1 >= count) return Usage(s.command, shown + " needs a value");
             value = args[++i];
