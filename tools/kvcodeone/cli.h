@@ -147,6 +147,8 @@ std::string EscapeMessage(const std::vector<uint8_t>& bytes);
 const char* StatusName(LONG status);
 int ExitForStatus(LONG status);
 std::string HexColour(uint32_t rgb);
+// A number to four decimals, trailing zeros dropped: "0.254", "12".
+std::string ShortNumber(double value);
 char VersionLetter(int32_t version);
 
 // ---- output.cpp ----

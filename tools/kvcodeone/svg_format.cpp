@@ -8,14 +8,7 @@
 namespace kvcodeone::cli {
 namespace {
 
-std::string Millimetres(double mm) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", mm);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s + "mm";
-}
+std::string Millimetres(double mm) { return ShortNumber(mm) + "mm"; }
 
 }  // namespace
 

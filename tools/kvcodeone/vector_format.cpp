@@ -11,18 +11,9 @@
 namespace kvcodeone::cli {
 namespace {
 
-std::string Number(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", v);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
 std::string Colour(uint32_t rgb) {
-    return Number(((rgb >> 16) & 0xFF) / 255.0) + " " + Number(((rgb >> 8) & 0xFF) / 255.0) + " " +
-           Number((rgb & 0xFF) / 255.0);
+    return ShortNumber(((rgb >> 16) & 0xFF) / 255.0) + " " + ShortNumber(((rgb >> 8) & 0xFF) / 255.0) + " " +
+           ShortNumber((rgb & 0xFF) / 255.0);
 }
 
 // Calls run(column, row from the bottom, length) for each run of dark
@@ -52,9 +43,9 @@ std::string EncodeEps(const Modules& m, double moduleMm, double moduleMmDown, ui
     eps += "%%Creator: kvcodeone\n";
     eps += "%%BoundingBox: 0 0 " + std::to_string(static_cast<long>(width + 0.9999)) + " " +
            std::to_string(static_cast<long>(height + 0.9999)) + "\n";
-    eps += "%%HiResBoundingBox: 0 0 " + Number(width) + " " + Number(height) + "\n";
+    eps += "%%HiResBoundingBox: 0 0 " + ShortNumber(width) + " " + ShortNumber(height) + "\n";
     eps += "%%Pages: 1\n%%EndComments\n";
-    eps += "gsave\n" + Number(module) + " " + Number(moduleDown) + " scale\n";
+    eps += "gsave\n" + ShortNumber(module) + " " + ShortNumber(moduleDown) + " scale\n";
     if (!transparent)
         eps += Colour(back) + " setrgbcolor\n0 0 " + std::to_string(m.columns) + " " + std::to_string(m.rows) +
                " rectfill\n";
@@ -70,7 +61,7 @@ std::string EncodePdf(const Modules& m, double moduleMm, double moduleMmDown, ui
                       bool transparent) {
     const double module = moduleMm / 25.4 * 72, moduleDown = moduleMmDown / 25.4 * 72;
     const double width = m.columns * module, height = m.rows * moduleDown;
-    std::string content = "q\n" + Number(module) + " 0 0 " + Number(moduleDown) + " 0 0 cm\n";
+    std::string content = "q\n" + ShortNumber(module) + " 0 0 " + ShortNumber(moduleDown) + " 0 0 cm\n";
     if (!transparent)
         content += Colour(back) + " rg\n0 0 " + std::to_string(m.columns) + " " + std::to_string(m.rows) + " re f\n";
     content += Colour(fore) + " rg\n";
@@ -81,7 +72,7 @@ std::string EncodePdf(const Modules& m, double moduleMm, double moduleMmDown, ui
     const std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(width) + " " + Number(height) +
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + ShortNumber(width) + " " + ShortNumber(height) +
             "] /Contents 4 0 R /Resources << >> >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
         "<< /Producer (kvcodeone) >>",
