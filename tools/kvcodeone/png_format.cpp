@@ -162,7 +162,7 @@ namespace {
 // runs past the end of the file, or "": so that no length a file cannot hold
 // reaches libpng. The image data and what follows are read as they come.
 std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
-    for (size_t at = 8; size - at >= 8;) {
+    for (size_t at = 8; at <= size && size - at >= 8;) {
         const uint8_t* chunk = data + at;
         if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0) break;
         const uint64_t length = uint64_t{chunk[0]} << 24 | uint64_t{chunk[1]} << 16 | uint64_t{chunk[2]} << 8 | chunk[3];
@@ -182,6 +182,8 @@ std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
 }  // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem) {
+    if (const std::string cut = ChunkPastTheEnd(data, size); !cut.empty())
+        return problem = "not a readable PNG: its " + cut + " chunk runs past the end of the file", false;
     PngError error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -189,8 +191,6 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
         png_destroy_read_struct(&png, &info, nullptr);
         return problem = "libpng: out of memory", false;
     }
-    if (const std::string cut = ChunkPastTheEnd(data, size); !cut.empty())
-        return problem = "not a readable PNG: its " + cut + " chunk runs past the end of the file", false;
     PngSource source{data, size, 0};
     png_set_read_fn(png, &source, TakeBytes);
     // A chunk's length is its word: a text chunk that declares 2 GiB would
