@@ -67,6 +67,16 @@ static int WriteMonoBmp(const char *path, const unsigned char *rows, long width,
     return fclose(file) == 0 && ok;
 }
 
+/* -h and --help print the usage, as any command does, instead of writing a
+ * symbol of the word "--help". */
+static int AskedForHelp(int argc, char **argv) {
+    if (argc < 2 || (strcmp(argv[1], "-h") != 0 && strcmp(argv[1], "--help") != 0)) return 0;
+    printf("Usage: %s [MESSAGE [FILE.bmp]]\n"
+           "Write MESSAGE (default \"Hello, Code One!\") as a Code One symbol into FILE.bmp\n"
+           "(default %s).\n", "write_bitmap", "kvcodeone-bitmap.bmp");
+    return 1;
+}
+
 int main(int argc, char **argv) {
     const char *message = argc > 1 ? argv[1] : "Hello, Code One!";
     const char *path = argc > 2 ? argv[2] : "kvcodeone-bitmap.bmp";
@@ -78,6 +88,8 @@ int main(int argc, char **argv) {
     LONG status;
     long bytes;
     int ok;
+
+    if (AskedForHelp(argc, argv)) return 0;
 
     KvCodeOneWriteInit(&options, sizeof options);
     options.data = (const BYTE *)message;

@@ -87,6 +87,16 @@ static int WriteBmp(const char *path, const unsigned char *pixels, long width, l
     return fclose(file) == 0;
 }
 
+/* -h and --help print the usage, as any command does, instead of writing a
+ * symbol of the word "--help". */
+static int AskedForHelp(int argc, char **argv) {
+    if (argc < 2 || (strcmp(argv[1], "-h") != 0 && strcmp(argv[1], "--help") != 0)) return 0;
+    printf("Usage: %s [MESSAGE [FILE.bmp]]\n"
+           "Write MESSAGE (default \"Hello, Code One!\") as a Code One symbol into FILE.bmp\n"
+           "(default %s).\n", "write_bmp", "kvcodeone.bmp");
+    return 1;
+}
+
 int main(int argc, char **argv) {
     const char *message = argc > 1 ? argv[1] : "Hello, Code One!";
     const char *path = argc > 2 ? argv[2] : "kvcodeone.bmp";
@@ -96,6 +106,8 @@ int main(int argc, char **argv) {
     unsigned char *pixels;
     long width, height, stride;
     LONG status;
+
+    if (AskedForHelp(argc, argv)) return 0;
 
     printf("kvcodeone %lu.%lu\n", (unsigned long)(version >> 16), (unsigned long)(version & 0xFFFF));
 

@@ -32,6 +32,16 @@ static void Put32(unsigned char *p, unsigned long v) {
     Put16(p + 2, (v >> 16) & 0xFFFF);
 }
 
+/* -h and --help print the usage, as any command does, instead of writing a
+ * symbol of the word "--help". */
+static int AskedForHelp(int argc, char **argv) {
+    if (argc < 2 || (strcmp(argv[1], "-h") != 0 && strcmp(argv[1], "--help") != 0)) return 0;
+    printf("Usage: %s [MESSAGE [FILE.bmp]]\n"
+           "Write MESSAGE (default \"Hello, Code One!\") as a Code One symbol into FILE.bmp\n"
+           "(default %s).\n", "write_dib", "kvcodeone-dib.bmp");
+    return 1;
+}
+
 int main(int argc, char **argv) {
     const char *message = argc > 1 ? argv[1] : "Hello, Code One!";
     const char *path = argc > 2 ? argv[2] : "kvcodeone-dib.bmp";
@@ -42,6 +52,8 @@ int main(int argc, char **argv) {
     FILE *file;
     LONG status, width, height;
     int written;
+
+    if (AskedForHelp(argc, argv)) return 0;
 
     KvCodeOneWriteInit(&options, sizeof options);
     options.data = (const BYTE *)message;

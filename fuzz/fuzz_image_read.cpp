@@ -1,5 +1,5 @@
-// Fuzz target: the command's image readers. Any bytes given to the PNG, the
-// JPEG and the BMP decoder give a clean refusal or an image within the
+// Fuzz target: the command's image readers. Any bytes given to the PNG,
+// JPEG, BMP, TIFF, GIF and PNM decoders give a clean refusal or an image within the
 // stated limits (the decoders refuse larger ones before allocating their
 // pixels), and read's search then finds symbols in it or not, the clean
 // search and the finder both: each one it reports read completely, with
@@ -37,12 +37,12 @@ void Check(const kvcodeone::cli::DecodedImage& image) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace kvcodeone::cli;
-    for (int format = 0; format < 3; ++format) {
+    using Decoder = bool (*)(const uint8_t*, size_t, DecodedImage&, std::string&);
+    for (Decoder decode : {Decoder{DecodePng}, Decoder{DecodeJpeg}, Decoder{DecodeBmp}, Decoder{DecodeTiff},
+                           Decoder{DecodeGif}, Decoder{DecodePnm}}) {
         DecodedImage image;
         std::string problem;
-        const bool decoded = format == 0   ? DecodePng(data, size, image, problem)
-                             : format == 1 ? DecodeJpeg(data, size, image, problem)
-                                           : DecodeBmp(data, size, image, problem);
+        const bool decoded = decode(data, size, image, problem);
         if (!decoded) {
             if (problem.empty()) Fail();  // every refusal says why
             continue;

@@ -82,6 +82,10 @@ std::string Hex(char c) {
 }  // namespace
 
 bool ParseGs1(std::string_view human, std::string& elementString, std::string& error) {
+    return ParseGs1(human, elementString, error, kMaxGs1ElementStringBytes);
+}
+
+bool ParseGs1(std::string_view human, std::string& elementString, std::string& error, size_t maxBytes) {
     elementString.clear();
     error.clear();
     const auto fail = [&](std::string message) {
@@ -93,6 +97,8 @@ bool ParseGs1(std::string_view human, std::string& elementString, std::string& e
     if (open != '[' && open != '(') return fail("GS1 text must start with '[' or '(' before the first AI");
     const char close = open == '[' ? ']' : ')';
     const std::string brackets = std::string("'") + open + "' and '" + close + "'";
+    // In the square-bracket form parentheses are data, as GS1 data may hold them.
+    const auto endsData = [open](char c) { return open == '[' ? c == '[' || c == ']' : IsBracket(c); };
 
     std::string out;
     bool separatorDue = false;  // the element before has variable-length data
@@ -121,7 +127,7 @@ bool ParseGs1(std::string_view human, std::string& elementString, std::string& e
         }
 
         size_t dataEnd = aiEnd + 1;
-        while (dataEnd < human.size() && !IsBracket(human[dataEnd])) ++dataEnd;
+        while (dataEnd < human.size() && !endsData(human[dataEnd])) ++dataEnd;
         if (dataEnd < human.size() && human[dataEnd] != open) {
             return fail(name + ": the data holds '" + human[dataEnd] +
                         "'; brackets cannot be data, and the text takes one kind of bracket, " + brackets);
@@ -161,9 +167,8 @@ bool ParseGs1(std::string_view human, std::string& elementString, std::string& e
         }
 
         const size_t added = (separatorDue ? 1 : 0) + ai.size() + data.size();
-        if (out.size() + added > kMaxGs1ElementStringBytes) {
-            return fail(name + ": the element string would be longer than " +
-                        std::to_string(kMaxGs1ElementStringBytes) + " bytes");
+        if (out.size() + added > maxBytes) {
+            return fail(name + ": the element string would be longer than " + std::to_string(maxBytes) + " bytes");
         }
         if (separatorDue) out += kGs1Separator;
         out += ai;
@@ -178,7 +183,8 @@ bool ParseGs1(std::string_view human, std::string& elementString, std::string& e
 bool Gs1HumanForm(std::string_view s, std::string& human) {
     human.clear();
     if (s.empty()) return false;
-    std::string out;
+    std::string out, square;  // in parentheses, and in square brackets
+    bool parenthesisInData = false;
     size_t pos = 0;
     while (pos < s.size()) {
         if (s.size() - pos < 2 || !IsDigit(s[pos]) || !IsDigit(s[pos + 1])) return false;
@@ -204,12 +210,17 @@ bool Gs1HumanForm(std::string_view s, std::string& human) {
         out += ai;
         out += ')';
         out += data;
+        square += '[';
+        square += ai;
+        square += ']';
+        square += data;
+        parenthesisInData = parenthesisInData || data.find_first_of("()") != std::string_view::npos;
         // A separator ends variable data; after predefined-length data some writers put one too.
         if (pos < s.size() && s[pos] == kGs1Separator) {
             if (++pos == s.size()) return false;
         }
     }
-    human = std::move(out);
+    human = std::move(parenthesisInData ? square : out);
     return true;
 }
 

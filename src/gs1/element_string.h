@@ -22,14 +22,19 @@ constexpr size_t kMaxGs1ElementStringBytes = 3000;
 // Builds the element string from the human form, "[AI]data[AI]data..." or
 // "(AI)data(AI)data..." (one kind of bracket for the whole text). Checks what
 // holds without the whole GS1 dictionary: AIs of 2 to 4 digits, data of 1 to
-// 90 printable ASCII characters (0x21-0x7E) without brackets, the digit count
+// 90 printable ASCII characters (0x21-0x7E) without brackets (in the
+// "[AI]" form parentheses are data), the digit count
 // and AI length of the predefined-length AIs (00-04, 11-20, 31-36, 41), the
 // check digit of 00, 01 and 02, and the length of the result. False with a
 // one-line error naming the element, by its AI as given or by its position;
 // elementString is then empty.
 bool ParseGs1(std::string_view human, std::string& elementString, std::string& error);
+// The same with another limit on the element string's length in place of
+// kMaxGs1ElementStringBytes, for callers whose own limit is the symbol's.
+bool ParseGs1(std::string_view human, std::string& elementString, std::string& error, size_t maxBytes);
 
-// The human form of an element string, in parentheses, for printing what a
+// The human form of an element string, in parentheses (in square brackets
+// when some data holds a parenthesis, so that ParseGs1 takes it back), for printing what a
 // reader found. The AI's length and any predefined data length come from the
 // AI's first two digits; other data runs to the next GS or the end. A GS after
 // a predefined-length element is skipped. False, with human empty, when the

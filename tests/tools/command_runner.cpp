@@ -5,7 +5,9 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,12 +86,20 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
     for (auto& a : argv_strings) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    int master = -1, slave = -1;
+    if (settings.terminalInput || settings.terminalError) {
+        if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+        termios mode;
+        ::tcgetattr(slave, &mode);
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(slave, TCSANOW, &mode);
+    }
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int fdIn = ::open(in.c_str(), O_RDONLY);
+        const int fdIn = settings.terminalInput ? slave : ::open(in.c_str(), O_RDONLY);
         const int fdOut = standardOutput.empty() ? ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600)
                                                  : ::open(standardOutput.c_str(), O_WRONLY);
-        const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int fdErr = settings.terminalError ? slave : ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (fdIn < 0 || fdOut < 0 || fdErr < 0) ::_exit(126);
         ::dup2(fdIn, 0);
         ::dup2(fdOut, 1);
@@ -109,11 +119,30 @@ CommandResult RunCommand(const std::vector<std::string>& args, const std::string
         ::_exit(127);
     }
     CommandResult result;
+    std::string terminal;
+    if (master >= 0) {
+        ::close(slave);
+        if (settings.terminalInput) {
+            // Typed, then Ctrl-D at the start of a line: the end of the input.
+            std::string typed = input;
+            if (!typed.empty() && typed.back() != '\n') typed += '\n';
+            typed += '\x04';
+            if (::write(master, typed.data(), typed.size()) < 0) typed.clear();
+        }
+        // Drained while it runs, so that the terminal never fills up.
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0) terminal.append(buffer, static_cast<size_t>(n));
+        ::close(master);
+    }
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+    rusage usage{};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
         result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.maxResidentKb = usage.ru_maxrss;
+    }
     result.out = ReadFileBytes(out);
-    result.err = ReadFileBytes(err);
+    result.err = settings.terminalError ? terminal : ReadFileBytes(err);
     return result;
 }
 

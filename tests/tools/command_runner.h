@@ -12,6 +12,7 @@ struct CommandResult {
     int exit = -1;       // the exit status, or 128 + signal
     std::string out;     // standard output
     std::string err;     // standard error
+    long maxResidentKb = 0;  // the most memory it held at once
 };
 
 // How a run differs from a plain one: each field left at its default
@@ -22,6 +23,11 @@ struct RunSettings {
     std::string standardOutput{};    // a path (a device such as /dev/full) that takes its standard output
     bool asOrdinaryUser = false;     // as root: run as the unprivileged user 65534 (exit 127
                                      // where that user cannot start the command)
+    // A terminal (a pseudo-terminal without echo) as standard input, the
+    // input typed into it and then Ctrl-D; and as standard error, whose
+    // text comes back in err.
+    bool terminalInput = false;
+    bool terminalError = false;
 };
 
 // Runs the command with args; input becomes its standard input. Its

@@ -23,7 +23,10 @@ cli::DecodedImage DecodeImage(const std::string& file) {
     bool ok = false;
     if (cli::LooksLikePng(data, file.size())) ok = cli::DecodePng(data, file.size(), image, problem);
     else if (cli::LooksLikeBmp(data, file.size())) ok = cli::DecodeBmp(data, file.size(), image, problem);
-    else problem = "neither PNG nor BMP";
+    else if (cli::LooksLikeTiff(data, file.size())) ok = cli::DecodeTiff(data, file.size(), image, problem);
+    else if (cli::LooksLikeGif(data, file.size())) ok = cli::DecodeGif(data, file.size(), image, problem);
+    else if (cli::LooksLikePnm(data, file.size())) ok = cli::DecodePnm(data, file.size(), image, problem);
+    else problem = "not an image the command reads";
     EXPECT_TRUE(ok) << problem;
     return image;
 }
@@ -113,6 +116,56 @@ reader::ModuleMatrix TextMatrix(const std::string& text) {
         }
     }
     return matrix;
+}
+
+std::vector<std::string> ImageModules(const cli::DecodedImage& image, int mw, int mh) {
+    std::vector<std::string> rows;
+    if (mw <= 0 || mh <= 0 || image.width % mw || image.height % mh) {
+        ADD_FAILURE() << image.width << " x " << image.height << " is no whole number of " << mw << " x " << mh
+                      << " modules";
+        return rows;
+    }
+    auto dark = [&](int x, int y) {
+        const uint8_t* p = image.bgr.data() + static_cast<size_t>(y) * image.stride + static_cast<size_t>(x) * 3;
+        return (p[0] + p[1] + p[2]) / 3 < 128;
+    };
+    int mixed = 0;
+    for (int r = 0; r < image.height / mh; ++r) {
+        std::string row;
+        for (int c = 0; c < image.width / mw; ++c) {
+            const bool d = dark(c * mw + mw / 2, r * mh + mh / 2);
+            for (int y = r * mh; y < (r + 1) * mh; ++y)
+                for (int x = c * mw; x < (c + 1) * mw; ++x) mixed += dark(x, y) != d;
+            row += d ? '1' : '0';
+        }
+        rows.push_back(row);
+    }
+    EXPECT_EQ(mixed, 0) << "pixels that differ from their module";
+    return rows;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> Turned(const std::vector<std::string>& rows, int degrees) {
+    std::vector<std::string> out = rows;
+    for (int k = 0; k < degrees / 90 && !out.empty(); ++k) {
+        const size_t h = out.size(), w = out[0].size();
+        std::vector<std::string> next(w, std::string(h, '0'));
+        for (size_t y = 0; y < h; ++y)
+            for (size_t x = 0; x < w; ++x) next[x][h - 1 - y] = out[y][x];  // clockwise
+        out = next;
+    }
+    return out;
 }
 
 ::testing::AssertionResult IsOneErrorLine(const std::string& err) {

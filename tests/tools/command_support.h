@@ -16,7 +16,7 @@ namespace kvcodeone::testing {
 
 inline std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-// A PNG or BMP file decoded; fails the test when it cannot be.
+// A PNG, BMP, TIFF, GIF or PNM file decoded; fails the test when it cannot be.
 cli::DecodedImage DecodeImage(const std::string& file);
 
 // The message of the symbol in a PNG or BMP file, with the reader's result.
@@ -27,6 +27,17 @@ reader::ModuleMatrix SvgMatrix(const std::string& svg);
 
 // The text dump as a module matrix.
 reader::ModuleMatrix TextMatrix(const std::string& text);
+
+// The modules of an image whose modules are moduleWidth x moduleHeight
+// pixels, quiet zone and all, as rows of '1' (dark) and '0': each module
+// sampled at its centre, and every pixel of it checked to be that value.
+std::vector<std::string> ImageModules(const cli::DecodedImage& image, int moduleWidth, int moduleHeight);
+
+// Text output as its rows.
+std::vector<std::string> Lines(const std::string& text);
+
+// Rows of modules turned degrees clockwise.
+std::vector<std::string> Turned(const std::vector<std::string>& rows, int degrees);
 
 // Whether err is exactly one line beginning "kvcodeone: ".
 ::testing::AssertionResult IsOneErrorLine(const std::string& err);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -235,7 +236,7 @@ TEST(CommandFaults, RefusalsNameWhatDoesNotFit) {
          "across its box: version A is 110 x 100 pixels, the box 50 x 50 pixels", "canvas"},
         {{"write", "--canvas", "100x100", "HELLO", dir / "c.png"}, 5,
          "across the canvas: version A is 110 x 100 pixels, the canvas 100 x 100 pixels", "box"},
-        {{"write", "-o", dir / "a.png", "-o", dir / "b.png", "HELLO"}, 2, "--output given twice", nullptr},
+        {{"write", "-o", dir / "a.png", "-o", dir / "b.png", "HELLO"}, 2, "-o given more than once", nullptr},
     };
     for (const Case& c : cases) {
         const auto r = RunCommand(c.args);
@@ -269,6 +270,132 @@ TEST(CommandFaults, FailedWritesToStandardOutputAreErrors) {
     }
     // The same commands into a plain file succeed.
     for (const auto& args : commands) EXPECT_EQ(RunCommand(args).exit, 0) << args[0];
+}
+
+// The faults found under attack and by new users, each with the file or
+// the command line that shows it.
+
+TEST(CommandFaults, PngChunkDeclaringTwoGibibytesIsRefusedWithoutHoldingThem) {
+    TempDir dir;
+    const std::string ihdr = Be32(16) + Be32(16) + std::string("\x08\x02\x00\x00\x00", 5);
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"}) {
+        // 61 bytes: the signature, IHDR, and a chunk that claims 0x7FFFFFFF bytes.
+        const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Be32(0x7FFFFFFF) + type +
+                                std::string("k\0", 2) + std::string(18, 'x');
+        ASSERT_EQ(png.size(), 61u);
+        WriteFileBytes(dir / "chunk.png", png);
+        const auto r = RunCommand({"read", dir / "chunk.png"});
+        EXPECT_EQ(r.exit, 3) << type;
+        EXPECT_TRUE(IsOneErrorLine(r.err));
+        EXPECT_NE(r.err.find(type), std::string::npos) << r.err;
+        EXPECT_LT(r.maxResidentKb, 256 * 1024) << type;  // not the 2 GiB the chunk claims
+    }
+    // A large text chunk the file does hold is skipped, unheld, and the image read.
+    ASSERT_EQ(RunCommand({"write", "HELLO", dir / "s.png"}).exit, 0);
+    const std::string plain = ReadFileBytes(dir / "s.png");
+    const std::string text = Chunk("tEXt", std::string("k\0", 2) + std::string(size_t{40} << 20, 't'));
+    WriteFileBytes(dir / "text.png", plain.substr(0, 33) + text + plain.substr(33));
+    const auto r = RunCommand({"read", dir / "text.png"});
+    EXPECT_EQ(r.out, "HELLO") << r.err;
+    EXPECT_LT(r.maxResidentKb, 80 * 1024 + (KVCODEONE_TEST_ASAN ? 200 * 1024 : 0));  // the file, not a copy of its text
+}
+
+TEST(CommandFaults, FileAboveTheInputLimitIsRefusedUnread) {
+    TempDir dir;
+    // Sparse: 300 MiB that take no disk.
+    const std::string path = dir / "huge.png";
+    WriteFileBytes(path, std::string("\x89PNG\r\n\x1a\n", 8));
+    ASSERT_EQ(::truncate(path.c_str(), off_t{300} << 20), 0);
+    const auto r = RunCommand({"read", path});
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_TRUE(IsOneErrorLine(r.err));
+    EXPECT_NE(r.err.find("larger than the limit of 268435456 bytes"), std::string::npos) << r.err;
+    EXPECT_LT(r.maxResidentKb, 128 * 1024 + (KVCODEONE_TEST_ASAN ? 200 * 1024 : 0));
+    // A message file likewise.
+    const auto w = RunCommand({"write", "--file", path, dir / "m.png"});
+    EXPECT_EQ(w.exit, 4);
+    EXPECT_LT(w.maxResidentKb, 128 * 1024 + (KVCODEONE_TEST_ASAN ? 200 * 1024 : 0));
+}
+
+#ifdef KVCODEONE_HAVE_JPEG
+TEST(CommandFaults, JpegScanCutShortButEndingInEoiIsAnError) {
+    const std::string photo = ReadFileBytes(std::string(KVCODEONE_EXAMPLES) + "/photo.jpg");
+    const size_t scan = photo.find("\xFF\xDA");
+    ASSERT_NE(scan, std::string::npos);
+    TempDir dir;
+    // Cut a third of the way into the scan, and end the file as if whole.
+    const size_t cut = scan + (photo.size() - scan) / 3;
+    WriteFileBytes(dir / "cut.jpg", photo.substr(0, cut) + "\xFF\xD9");
+    const auto r = RunCommand({"read", dir / "cut.jpg"});
+    EXPECT_EQ(r.exit, 3);
+    EXPECT_TRUE(IsOneErrorLine(r.err));
+    EXPECT_NE(r.err.find("JPEG"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+#endif
+
+TEST(CommandFaults, Gs1TakesWhatTheLibraryTakes) {
+    TempDir dir;
+    // 40 elements of 90 characters: an element string of 3679 bytes, too long
+    // for any symbol; 35 of them (3219 bytes) fit version H.
+    std::string human;
+    for (int i = 0; i < 40; ++i) human += "[91]" + std::string(90, static_cast<char>('0' + i % 10));
+    auto r = RunCommand({"write", "--gs1", human, dir / "g.png"});
+    EXPECT_EQ(r.exit, 4) << r.err;
+    EXPECT_TRUE(IsOneErrorLine(r.err));
+    std::string fits;
+    for (int i = 0; i < 35; ++i) fits += "[91]" + std::string(90, static_cast<char>('0' + i % 10));
+    r = RunCommand({"write", "--gs1", fits, dir / "g.png"});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    std::string parenthesized = fits;
+    for (char& c : parenthesized) c = c == '[' ? '(' : c == ']' ? ')' : c;
+    EXPECT_EQ(RunCommand({"read", "--gs1", dir / "g.png"}).out, parenthesized + "\n");
+    // Parentheses are data in the square-bracket form, and read --gs1's line
+    // is taken back by write --gs1.
+    for (const std::string& form : {std::string("[10]A(B)"), std::string("[01]09501101530003[21](x)[10]Y")}) {
+        r = RunCommand({"write", "--gs1", form, dir / "p.png"});
+        ASSERT_EQ(r.exit, 0) << form << ": " << r.err;
+        const auto back = RunCommand({"read", "--gs1", dir / "p.png"});
+        EXPECT_EQ(back.out, form + "\n");
+        ASSERT_EQ(RunCommand({"write", "--gs1", form, dir / "q.png"}).exit, 0);
+        EXPECT_EQ(RunCommand({"read", dir / "q.png"}).out, RunCommand({"read", dir / "p.png"}).out);
+    }
+}
+
+TEST(CommandFaults, MessagesSayWhatIsWrong) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string says;
+    };
+    ::symlink((dir / "no/such/folder/x.png").c_str(), (dir / "link.png").c_str());
+    const Case cases[] = {
+        {{"write", "--canvas", "200x200", "--box", "150,150", "HELLO", dir / "c.png"}, 5,
+         "the box 50 x 50 pixels"},
+        {{"read", ""}, 3, "kvcodeone: '': cannot open"},
+        {{"write", "-e", "bad\\q", dir / "e.png"}, 2, "kvcodeone: write: unknown escape \\q"},
+        {{"size", "-e", "bad\\q"}, 2, "kvcodeone: size: unknown escape \\q"},
+        {{"write", "HELLO", dir / "link.png"}, 6, "kvcodeone: " + dir / "link.png" + ": cannot write"},
+        {{"write", "--scale", "2", "--scale", "3", "HELLO", dir / "r.png"}, 2, "--scale given more than once"},
+        {{"write", "-p", "-p", "HELLO", dir / "r.png"}, 2, "-p given more than once"},
+        {{"read", "-a", "--all", dir / "r.png"}, 2, "--all given more than once"},
+        {{"write", "--batch", "-", "--batch-nul", "-", dir / "r%d.png"}, 2, "cannot go together"},
+        {{"write", "--canvas", "100x100", "-u", "in", "HELLO", dir / "r.png"}, 2, "--units in is for size"},
+    };
+    for (const Case& c : cases) {
+        const auto r = RunCommand(c.args);
+        EXPECT_EQ(r.exit, c.exit) << c.args[1] << ": " << r.err;
+        EXPECT_TRUE(IsOneErrorLine(r.err)) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"link.png"});
+    // Types in any case, as extensions are.
+    for (const char* type : {"PNG", "Bmp", "SVG", "TXT", "EPS", "pdf"}) {
+        const auto r = RunCommand({"write", "-t", type, "HELLO", "-"});
+        EXPECT_EQ(r.exit, 0) << type << ": " << r.err;
+        EXPECT_FALSE(r.out.empty());
+    }
 }
 
 }  // namespace

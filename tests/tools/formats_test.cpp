@@ -159,12 +159,12 @@ TEST(CommandFormats, ExtensionChoosesTheFormat) {
     EXPECT_EQ(ReadFileBytes(dir / "a.svg").substr(0, 5), "<?xml");
     EXPECT_EQ(ReadFileBytes(dir / "a.txt").find_first_not_of("01\n"), std::string::npos);
     // Unknown extension, or a type that contradicts it: usage errors, no file.
-    auto r = RunCommand({"write", "HI", dir / "a.gif"});
+    auto r = RunCommand({"write", "HI", dir / "a.jpg"});
     EXPECT_EQ(r.exit, 2);
     EXPECT_TRUE(IsOneErrorLine(r.err));
     r = RunCommand({"write", "-t", "bmp", "HI", dir / "b.png"});
     EXPECT_EQ(r.exit, 2);
-    EXPECT_FALSE(FileExists(dir / "a.gif"));
+    EXPECT_FALSE(FileExists(dir / "a.jpg"));
     EXPECT_FALSE(FileExists(dir / "b.png"));
     // -t names the format of a file without an extension.
     ASSERT_EQ(RunCommand({"write", "-t", "bmp", "HI", dir / "symbol"}).exit, 0);

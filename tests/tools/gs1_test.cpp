@@ -40,6 +40,9 @@ TEST(Gs1Parse, HumanFormsGiveTheirElementStrings) {
         {"[90]!\"#$%&'*+,-./:;<=>?@\\^_`{|}~", "90!\"#$%&'*+,-./:;<=>?@\\^_`{|}~"},
         {"[99]" + ninety + "[98]x", "99" + ninety + kGs + "98x"},
         {"[10]0109501101530003", "100109501101530003"},
+        // In the square-bracket form parentheses are data.
+        {"[10]A(B)", "10A(B)"},
+        {"[21](01)X[10]Y", "21(01)X" + kGs + "10Y"},
     };
     for (const auto& c : cases) {
         std::string out = "stale", error = "stale";
@@ -80,8 +83,8 @@ TEST(Gs1Parse, RefusalsNameTheElementAndTheProblem) {
         {"[21]A\tB", {"[21]", "0x09"}},
         {"[10]A]B", {"[10]", "']'", "bracket"}},
         {"(10)A)B", {"(10)", "')'", "bracket"}},
-        {"[10]A(B", {"[10]", "'('", "bracket"}},
-        {"[01]09501101530003(10)AB", {"[01]", "'('", "one kind of bracket"}},
+        {"(10)A(B", {"element 2", "no closing ')'"}},
+        {"[01]09501101530003(10)AB", {"[01]", "exactly 14 digits"}},
         {"(10)AB[21]X", {"(10)", "'['", "one kind of bracket"}},
         {"[310]123456", {"[310]", "should have 4 digits"}},
         {"[31]123456", {"[31]", "should have 4 digits"}},
@@ -183,6 +186,34 @@ TEST(Gs1HumanForm, ElementStringsSplitByTheirAis) {
         EXPECT_TRUE(Gs1HumanForm(c.elementString, human)) << c.human;
         EXPECT_EQ(human, c.human);
     }
+}
+
+// Data with parentheses comes back in square brackets, a form ParseGs1 takes.
+TEST(Gs1HumanForm, ParenthesesInDataAreWrittenInSquareBrackets) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"10A(B)", "[10]A(B)"},
+        {"0109501101530003" "21(x" + kGs + "10Y", "[01]09501101530003[21](x[10]Y"},
+        {"10AB-123", "(10)AB-123"},
+    };
+    for (const auto& [elementString, expected] : cases) {
+        std::string human, back, error;
+        ASSERT_TRUE(Gs1HumanForm(elementString, human)) << elementString;
+        EXPECT_EQ(human, expected);
+        ASSERT_TRUE(ParseGs1(human, back, error)) << human << ": " << error;
+        EXPECT_EQ(back, elementString);
+    }
+}
+
+// A limit of the caller's own, as the command takes what the symbol holds.
+TEST(Gs1Parse, CallersMayGiveTheirOwnLimit) {
+    std::string human;
+    for (int i = 0; i < 40; ++i) human += "[91]" + std::string(90, 'a');
+    std::string out, error;
+    EXPECT_FALSE(ParseGs1(human, out, error));
+    ASSERT_TRUE(ParseGs1(human, out, error, 4000)) << error;
+    EXPECT_EQ(out.size(), 40u * 92 + 39);
+    EXPECT_FALSE(ParseGs1(human, out, error, 100));
+    EXPECT_NE(error.find("100 bytes"), std::string::npos) << error;
 }
 
 TEST(Gs1HumanForm, UnsplittableStringsAreRefused) {

@@ -79,7 +79,8 @@ TEST(CommandOptions, ModuleSizeResolutionAndScale) {
         {{"--module=10"}, 110, 100, true},                  // 3 pixels: enlarged to 5
         {{"--scale", "7"}, 154, 140, false},
         {{"--scale", "9", "--dpi", "72"}, 198, 180, false},
-        {{"--scale", "3"}, 110, 100, true},
+        {{"--scale", "3"}, 66, 60, false},  // exactly 3: the library's 5 pixels, one kept of each
+        {{"--scale", "1"}, 22, 20, false},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"write"};
@@ -227,8 +228,12 @@ TEST(CommandOptions, OneBitPolarity) {
 
 TEST(CommandOptions, SizeInEachUnit) {
     EXPECT_EQ(RunCommand({"size", "A"}).out, "110 100 px A\n");
-    EXPECT_EQ(RunCommand({"size", "-u", "in100", "A"}).out, "37 33 in100 A\n");
-    EXPECT_EQ(RunCommand({"size", "--units", "mm", "A"}).out, "9 8 mm A\n");
+    // Units of print to two decimals: 110 x 100 pixels at 300 dpi.
+    EXPECT_EQ(RunCommand({"size", "-u", "in100", "A"}).out, "36.67 33.33 in100 A\n");
+    EXPECT_EQ(RunCommand({"size", "--units", "mm", "A"}).out, "9.31 8.47 mm A\n");
+    EXPECT_EQ(RunCommand({"size", "-u", "in", "A"}).out, "0.37 0.33 in A\n");
+    // Modules of 5 pixels at 600 dpi are 2.5 pixels at 300 dpi down: 3.
+    EXPECT_EQ(RunCommand({"size", "-u", "mm", "-d", "600,300", "A"}).out, "4.66 5.08 mm A\n");
     EXPECT_EQ(RunCommand({"size", "-s", "C", "-m", "20", "A"}).out, "216 192 px C\n");
     EXPECT_EQ(RunCommand({"size", "-a", "1/2", std::string(40, 'A')}).out, "180 160 px C\n");
     EXPECT_EQ(RunCommand({"size"}, "HELLO").out, "110 100 px A\n");
@@ -278,10 +283,13 @@ TEST(CommandOptions, GnuConventions) {
     r = RunCommand({"--version"});
     EXPECT_EQ(r.exit, 0);
     EXPECT_NE(r.out.find("library version 2.24 (0x00020018)"), std::string::npos) << r.out;
-    // --version is not the symbol version.
-    r = RunCommand({"write", "--version", "A", "x", "-"});
-    EXPECT_EQ(r.exit, 2);
-    EXPECT_NE(r.err.find("--symbol-version"), std::string::npos) << r.err;
+    // -V and --version in every command, as the manual page lists them.
+    for (const char* command : {"write", "size", "read"})
+        for (const char* option : {"-V", "--version"}) {
+            r = RunCommand({command, option});
+            EXPECT_EQ(r.exit, 0) << command << " " << option << ": " << r.err;
+            EXPECT_EQ(r.out, RunCommand({"--version"}).out);
+        }
     // "--" ends the options; a lone "-" is an operand.
     TempDir dir;
     r = RunCommand({"write", "-o", dir / "d.png", "--", "-s"});
@@ -299,7 +307,7 @@ TEST(CommandOptions, GnuConventions) {
     // Unknown commands and options, missing values: usage errors on one line.
     for (const std::vector<std::string>& bad : {std::vector<std::string>{}, {"paint"}, {"write", "--frob", "x", "-"},
                                                {"write", "-Q"}, {"size", "-s"}, {"write", "x"}, {"size", "-p=1", "x"},
-                                               {"read", "a.png", "b.png"}, {"size", "x", "y"}}) {
+                                               {"size", "x", "y"}}) {
         r = RunCommand(bad);
         EXPECT_EQ(r.exit, 2) << (bad.empty() ? "" : bad.back());
         EXPECT_TRUE(IsOneErrorLine(r.err));

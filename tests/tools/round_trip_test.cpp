@@ -20,7 +20,7 @@ TEST(CommandRoundTrip, RandomMessagesThroughAPipe) {
             ASSERT_EQ(r.exit, 0) << "kind " << kind << " length " << length << ": " << r.err;
             EXPECT_EQ(r.out, message) << "kind " << kind << " length " << length;
             // The escaped text turns back into the same bytes.
-            const auto text = RunCommand({"read", "--text"}, w.out);
+            const auto text = RunCommand({"read", "-e"}, w.out);
             std::string line = text.out.substr(0, text.out.size() - 1);
             const auto again = RunCommand({"write", "-e", "-o", "-", "-t", "txt"}, line);
             const auto direct = RunCommand({"write", "-o", "-", "-t", "txt"}, message);
@@ -88,8 +88,8 @@ TEST(CommandRoundTrip, BadInputGivesOneLineItsStatusAndNoFile) {
         {{"read", dir / "empty.png"}, 3, "empty.png: empty file", nullptr},
         {{"read", dir / "truncated.png"}, 3, "truncated.png: cannot decode the PNG", nullptr},
         {{"read", dir / "truncated.bmp"}, 3, "truncated.bmp: not a readable BMP: the file is truncated", nullptr},
-        {{"read", dir / "text.png"}, 3, "text.png: not a PNG, JPEG or BMP image", nullptr},
-        {{"read", dir / "x.raw"}, 3, "not a PNG, JPEG or BMP image", nullptr},
+        {{"read", dir / "text.png"}, 3, "text.png: not a PNG, JPEG, BMP, TIFF, GIF or PNM image", nullptr},
+        {{"read", dir / "x.raw"}, 3, "not a PNG, JPEG, BMP, TIFF, GIF or PNM image", nullptr},
         {{"read", dir / "white.png"}, 3, "no Code One symbol found in " + dir / "white.png", nullptr},
         {{"read", dir / "square.png"}, 3, "no Code One symbol found in", nullptr},
     };

@@ -25,9 +25,18 @@ enum Exit : int {
 };
 
 enum class Command { kNone, kWrite, kSize, kRead };
-enum class Format { kNone, kPng, kBmp, kSvg, kText, kRaw };
+enum class Format { kNone, kPng, kBmp, kSvg, kText, kRaw, kEps, kPdf, kTiff, kGif, kUtf8, kAnsi };
 
 const char* FormatName(Format format);
+// The format of a --type name, any case ("png", "TIFF", "utf8"), or kNone.
+Format FormatOfType(const std::string& type);
+// The format of a file name's extension, any case, or kNone.
+Format FormatOfName(const std::string& path);
+// Whether this build writes the format (TIFF and GIF need their libraries).
+bool FormatBuiltIn(Format format);
+
+// size's unit of whole inches, beside the library's units.
+constexpr LONG kUnitsInch = 100;
 
 // The largest message any symbol can hold: Decimal mode packs 12 digits into
 // 5 codewords, and version H holds 1480 data codewords.
@@ -51,6 +60,7 @@ struct Settings {
     bool hasEci = false;      // the message is one segment of ECI eci
     LONG eci = 0;
     bool eciEscapes = false;  // the message is in the ECI protocol form already
+    bool binary = false;      // the message's bytes as given, not text (as --file and standard input are)
 
     // Output.
     bool hasOutput = false;
@@ -81,16 +91,34 @@ struct Settings {
     int bpp = 0;  // 0: the format's default
     int bitOrder = -1;
     int polarity = -1;  // monoPolarity: 0 dark modules are 1 bits, 1 they are 0 bits
+    bool hasQuiet = false;
+    LONG quiet = 2;     // the quiet zone in modules, on every side
+    int rotate = 0;     // degrees clockwise: 0, 90, 180 or 270
+
+    // write --batch: one symbol a line (a NUL-ended record with batchNul).
+    bool hasBatch = false;
+    bool batchNul = false;
+    std::string batch;  // "-" is standard input
 
     // read.
     bool info = false;
     bool text = false;
     bool all = false;  // every symbol of the image, not only the first
+    bool hasAnnotate = false;
+    std::string annotate;  // a PNG copy of the input with the symbols found outlined
 };
 
 // Reports "kvcodeone: WHAT" on standard error and gives code back.
 int Fail(int code, const std::string& what);
 void Warn(const std::string& what);
+// A line of its own on standard error, "kvcodeone: " before it.
+void Note(const std::string& what);
+// While a batch runs: the item that reports name in its errors ("" none),
+// after the command's "write: ".
+void SetItemName(const std::string& name);
+// Whether a progress bar stands on standard error's last line, to be
+// cleared before any message.
+void SetProgressShown(bool shown);
 
 // ---- options.cpp ----
 
@@ -100,7 +128,11 @@ int ParseCommandLine(int argc, char** argv, Settings& settings, bool& done);
 // Loads the message from its argument, file or standard input, and turns it
 // into what the library takes: the GS1 element string of --gs1, the ECI
 // protocol form of --eci. Returns 0 or an exit status after reporting the problem.
-int LoadMessage(const Settings& settings, const std::string* argument, std::vector<uint8_t>& message);
+// A message typed as an argument is text (see --binary). given, when set,
+// is the message's bytes instead of the argument (a line of a batch). May
+// set the settings' ECI (26, for text beyond ISO 8859-1).
+int LoadMessage(Settings& settings, const std::string* argument, std::vector<uint8_t>& message,
+                const std::vector<uint8_t>* given = nullptr);
 // \xNN, \\, \n, \r, \t and \0 to bytes; false with a reason for anything else.
 bool UnescapeMessage(const std::vector<uint8_t>& text, std::vector<uint8_t>& bytes, std::string& problem);
 // Whether text is in the ECI protocol form: every backslash followed by a
@@ -115,6 +147,8 @@ std::string EscapeMessage(const std::vector<uint8_t>& bytes);
 const char* StatusName(LONG status);
 int ExitForStatus(LONG status);
 std::string HexColour(uint32_t rgb);
+// A number to four decimals, trailing zeros dropped: "0.254", "12".
+std::string ShortNumber(double value);
 char VersionLetter(int32_t version);
 
 // ---- output.cpp ----

@@ -24,7 +24,8 @@ struct Painted {
 // The modules of a painted symbol, quiet zone included: dark[row * columns + column].
 struct Modules {
     int32_t version = 0;
-    int32_t columns = 0;  // with the quiet zone of 2 modules on every side
+    int32_t columns = 0;  // with the quiet zone on every side
+    int32_t quiet = 2;    // modules of quiet zone on every side
     int32_t rows = 0;
     std::vector<uint8_t> dark;
     bool IsDark(int32_t c, int32_t r) const {
@@ -83,13 +84,49 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedImage& image, std::strin
 // ---- svg_format.cpp ----
 
 // One path of merged dark runs over a background rectangle (none when
-// transparent), sized moduleMm millimetres per module.
-std::string EncodeSvg(const Modules& modules, double moduleMm, uint32_t fore, uint32_t back, bool transparent);
+// transparent), sized moduleMm millimetres per module across, moduleMmDown
+// down (the same, but where whole pixels down at another resolution differ).
+std::string EncodeSvg(const Modules& modules, double moduleMm, double moduleMmDown, uint32_t fore, uint32_t back,
+                      bool transparent);
+
+// ---- vector_format.cpp ----
+
+// EPS and PDF of the modules, moduleMm millimetres across and moduleMmDown
+// down, over a background rectangle (none when transparent).
+std::string EncodeEps(const Modules& modules, double moduleMm, double moduleMmDown, uint32_t fore, uint32_t back,
+                      bool transparent);
+std::string EncodePdf(const Modules& modules, double moduleMm, double moduleMmDown, uint32_t fore, uint32_t back,
+                      bool transparent);
+
+// ---- tiff_format.cpp, gif_format.cpp, pnm_format.cpp ----
+
+// TIFF at 1 (black and white, dark modules 0 bits), 4 or 8 (palette), 24
+// or 32 bits per pixel with the resolution; false with a reason, also in a
+// build without libtiff.
+bool EncodeTiff(const Painted& painted, std::vector<uint8_t>& out, std::string& problem);
+bool LooksLikeTiff(const uint8_t* data, size_t size);
+bool DecodeTiff(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem);
+// GIF of a painting at 24 or 32 bits per pixel (alpha 0 is transparent).
+bool EncodeGif(const Painted& painted, std::vector<uint8_t>& out, std::string& problem);
+bool LooksLikeGif(const uint8_t* data, size_t size);
+bool DecodeGif(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem);
+bool LooksLikePnm(const uint8_t* data, size_t size);
+bool DecodePnm(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem);
+
+// ---- annotate.cpp ----
+
+// A 24-bit copy of image with each symbol's corners (eight numbers, x then
+// y, top left first) outlined in red and its first corner marked in blue.
+Painted AnnotateImage(const DecodedImage& image, const std::vector<const double*>& corners);
 
 // ---- text_format.cpp ----
 
-// The symbol proper (quiet zone excluded) as rows of '1' and '0'.
+// The modules as rows of '1' and '0', quiet zone and all as given.
 std::string EncodeText(const Modules& modules);
+// For terminals: half blocks, two module rows a line, the dark modules
+// drawn; and ANSI colours, black on white, two cells a module.
+std::string EncodeUtf8Blocks(const Modules& modules);
+std::string EncodeAnsi(const Modules& modules);
 
 // ---- raw_format.cpp ----
 

@@ -57,9 +57,11 @@ void OnError(j_common_ptr cinfo) {
 
 // Warnings say the data are damaged but decoding goes on; a file cut short
 // is decoded as grey past the cut, which is no image to read a symbol from.
+// A scan that meets a marker before its end (a cut that still ends in EOI)
+// is cut short alike.
 void OnMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;  // trace messages
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER) OnError(cinfo);
     ++cinfo->err->num_warnings;
 }
 

@@ -5,12 +5,41 @@
 
 namespace kvcodeone::cli {
 
+namespace {
+
+// The command's own state while it runs a batch (the library keeps none).
+std::string gItemName;
+bool gProgressShown = false;
+
+void Line(const std::string& kind, const std::string& what) {
+    if (gProgressShown) {
+        std::fputs("\r\x1b[K", stderr);
+        gProgressShown = false;
+    }
+    std::string text = what;
+    if (!gItemName.empty()) {
+        const size_t colon = text.find(": ");
+        const bool command = text.rfind("write: ", 0) == 0 || text.rfind("read: ", 0) == 0;
+        text = command ? text.substr(0, colon + 2) + gItemName + ": " + text.substr(colon + 2)
+                       : gItemName + ": " + text;
+    }
+    std::fprintf(stderr, "kvcodeone: %s%s\n", kind.c_str(), text.c_str());
+}
+
+}  // namespace
+
 int Fail(int code, const std::string& what) {
-    std::fprintf(stderr, "kvcodeone: %s\n", what.c_str());
+    Line("", what);
     return code;
 }
 
-void Warn(const std::string& what) { std::fprintf(stderr, "kvcodeone: warning: %s\n", what.c_str()); }
+void Warn(const std::string& what) { Line("warning: ", what); }
+
+void Note(const std::string& what) { Line("", what); }
+
+void SetItemName(const std::string& name) { gItemName = name; }
+
+void SetProgressShown(bool shown) { gProgressShown = shown; }
 
 const char* FormatName(Format format) {
     switch (format) {
@@ -19,8 +48,50 @@ const char* FormatName(Format format) {
         case Format::kSvg: return "SVG";
         case Format::kText: return "text";
         case Format::kRaw: return "raw";
+        case Format::kEps: return "EPS";
+        case Format::kPdf: return "PDF";
+        case Format::kTiff: return "TIFF";
+        case Format::kGif: return "GIF";
+        case Format::kUtf8: return "utf8";
+        case Format::kAnsi: return "ansi";
         default: return "no format";
     }
+}
+
+Format FormatOfType(const std::string& type) {
+    std::string t = type;
+    for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    if (t == "png") return Format::kPng;
+    if (t == "bmp") return Format::kBmp;
+    if (t == "svg") return Format::kSvg;
+    if (t == "txt" || t == "text") return Format::kText;
+    if (t == "raw") return Format::kRaw;
+    if (t == "eps") return Format::kEps;
+    if (t == "pdf") return Format::kPdf;
+    if (t == "tiff" || t == "tif") return Format::kTiff;
+    if (t == "gif") return Format::kGif;
+    if (t == "utf8" || t == "utf-8") return Format::kUtf8;
+    if (t == "ansi") return Format::kAnsi;
+    return Format::kNone;
+}
+
+Format FormatOfName(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return Format::kNone;
+    const Format format = FormatOfType(path.substr(dot + 1));
+    // Terminal text has no file extension of its own.
+    return format == Format::kUtf8 || format == Format::kAnsi ? Format::kNone : format;
+}
+
+bool FormatBuiltIn(Format format) {
+#ifndef KVCODEONE_HAVE_TIFF
+    if (format == Format::kTiff) return false;
+#endif
+#ifndef KVCODEONE_HAVE_GIF
+    if (format == Format::kGif) return false;
+#endif
+    (void)format;
+    return true;
 }
 
 std::string EscapeMessage(const std::vector<uint8_t>& bytes) {
@@ -82,6 +153,15 @@ int ExitForStatus(LONG status) {
         case KV_ERR_ECI: return kExitUsage;  // the message's form, as the command checks it first
         default: return kExitRefused;
     }
+}
+
+std::string ShortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
 }
 
 std::string HexColour(uint32_t rgb) {

@@ -2,7 +2,10 @@
 // "--" ends the options, options may follow the operands), each allowed only
 // with the commands it has an effect on; and the message from an argument,
 // a file or standard input.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,7 +23,8 @@ enum CommandMask : unsigned { kW = 1, kS = 2, kR = 4, kWS = kW | kS };
 enum class Id {
     kHelp, kFile, kEscapes, kSymbolVersion, kModule, kScale, kDpi, kUnits, kAppend, kProgram, kBytesOnly,
     kOutput, kType, kBpp, kFore, kBack, kTransparent, kCanvas, kBox, kAlign, kBitOrder, kDarkBit,
-    kInfo, kText, kGs1, kEci, kEciEscapes, kAll,
+    kInfo, kText, kGs1, kEci, kEciEscapes, kAll, kVersion, kQuiet, kRotate, kBatch, kBatchNul, kBinary,
+    kAnnotate,
 };
 
 struct OptionInfo {
@@ -33,6 +37,7 @@ struct OptionInfo {
 
 constexpr OptionInfo kOptions[] = {
     {"help", 'h', false, kW | kS | kR, Id::kHelp},
+    {"version", 'V', false, kW | kS | kR, Id::kVersion},
     {"file", 'f', true, kWS, Id::kFile},
     {"escapes", 'e', false, kW | kS | kR, Id::kEscapes},
     {"symbol-version", 's', true, kWS, Id::kSymbolVersion},
@@ -46,6 +51,11 @@ constexpr OptionInfo kOptions[] = {
     {"gs1", 0, false, kW | kS | kR, Id::kGs1},
     {"eci", 0, true, kWS, Id::kEci},
     {"eci-escapes", 0, false, kWS, Id::kEciEscapes},
+    {"binary", 0, false, kWS, Id::kBinary},
+    {"quiet", 0, true, kWS, Id::kQuiet},
+    {"rotate", 0, true, kWS, Id::kRotate},
+    {"batch", 0, true, kW, Id::kBatch},
+    {"batch-nul", 0, true, kW, Id::kBatchNul},
     {"output", 'o', true, kW, Id::kOutput},
     {"type", 't', true, kW, Id::kType},
     {"bpp", 'b', true, kW, Id::kBpp},
@@ -62,6 +72,7 @@ constexpr OptionInfo kOptions[] = {
     {"info", 'i', false, kR, Id::kInfo},
     {"text", 0, false, kR, Id::kText},
     {"all", 'a', false, kR, Id::kAll},
+    {"annotate", 0, true, kR, Id::kAnnotate},
 };
 
 unsigned MaskOf(Command c) { return c == Command::kWrite ? kW : c == Command::kSize ? kS : kR; }
@@ -141,6 +152,24 @@ bool ParseList(const std::string& text, const char* separators, size_t minParts,
     return parts >= minParts;
 }
 
+// Every help ends with the formats this build was made without, if any.
+void PrintMissingFormats() {
+    std::string missing;
+#ifndef KVCODEONE_HAVE_JPEG
+    missing += "  JPEG input (libjpeg)\n";
+#endif
+    if (!FormatBuiltIn(Format::kTiff)) missing += "  TIFF (libtiff)\n";
+    if (!FormatBuiltIn(Format::kGif)) missing += "  GIF (giflib)\n";
+    if (!missing.empty()) std::printf("\nThis build of kvcodeone lacks:\n%s", missing.c_str());
+}
+
+int PrintVersion() {
+    const DWORD v = KvCodeOneWriteGetVersion();
+    std::printf("kvcodeone %s\nlibrary version %u.%u (0x%08X)\n", KVCODEONE_VERSION_STRING,
+                static_cast<unsigned>(v >> 16), static_cast<unsigned>(v & 0xFFFF), static_cast<unsigned>(v));
+    return kExitOk;
+}
+
 int Usage(Command c, const std::string& problem) {
     const std::string prefix = c == Command::kNone ? "" : std::string(CommandName(c)) + ": ";
     std::fprintf(stderr, "kvcodeone: %s%s\n", prefix.c_str(), problem.c_str());
@@ -150,7 +179,8 @@ int Usage(Command c, const std::string& problem) {
 // One option's value into the settings; a problem in words when it is bad.
 bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
     switch (id) {
-        case Id::kHelp: break;
+        case Id::kHelp:
+        case Id::kVersion: break;
         case Id::kFile:
             s.hasFile = true;
             s.file = v;
@@ -187,7 +217,8 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
             if (v == "px") s.units = KV_UNITS_PIXELS;
             else if (v == "in100") s.units = KV_UNITS_INCH100;
             else if (v == "mm") s.units = KV_UNITS_MM;
-            else return problem = "--units needs px, in100 or mm, not '" + v + "'", false;
+            else if (v == "in") s.units = kUnitsInch;
+            else return problem = "--units needs px, in100, in or mm, not '" + v + "'", false;
             break;
         case Id::kAppend: {
             LONG pt[2] = {0, 0};
@@ -203,18 +234,16 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
         case Id::kProgram: s.flags |= KV_PROGRAM; break;
         case Id::kBytesOnly: s.flags |= KV_BYTES_ONLY; break;
         case Id::kOutput:
-            if (s.hasOutput) return problem = "--output given twice: give one output file", false;
             s.hasOutput = true;
             s.output = v;
             if (v.empty()) return problem = "--output needs a file name (- for standard output)", false;
             break;
         case Id::kType:
-            if (v == "png") s.format = Format::kPng;
-            else if (v == "bmp") s.format = Format::kBmp;
-            else if (v == "svg") s.format = Format::kSvg;
-            else if (v == "txt" || v == "text") s.format = Format::kText;
-            else if (v == "raw") s.format = Format::kRaw;
-            else return problem = "--type needs png, bmp, svg, txt or raw, not '" + v + "'", false;
+            s.format = FormatOfType(v);
+            if (s.format == Format::kNone)
+                return problem = "--type needs png, bmp, svg, eps, pdf, tiff, gif, txt, utf8, ansi or raw, not '" +
+                                 v + "'",
+                       false;
             break;
         case Id::kBpp: {
             LONG b = 0;
@@ -290,6 +319,30 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
                 return problem = "--eci needs an ECI number, 0 to 999999, not '" + v + "'", false;
             break;
         case Id::kEciEscapes: s.eciEscapes = true; break;
+        case Id::kBinary: s.binary = true; break;
+        case Id::kQuiet:
+            s.hasQuiet = true;
+            if (!ParseUnsigned(v, 0, 1000, s.quiet))
+                return problem = "--quiet needs the quiet zone in modules, 0 to 1000, not '" + v + "'", false;
+            break;
+        case Id::kRotate:
+            if (v != "0" && v != "90" && v != "180" && v != "270")
+                return problem = "--rotate needs 90, 180 or 270 (degrees clockwise), not '" + v + "'", false;
+            s.rotate = std::stoi(v);
+            break;
+        case Id::kBatch:
+        case Id::kBatchNul:
+            if (s.hasBatch) return problem = "--batch and --batch-nul cannot go together: give one", false;
+            s.hasBatch = true;
+            s.batchNul = id == Id::kBatchNul;
+            s.batch = v;
+            if (v.empty()) return problem = "--batch needs a file of messages (- for standard input)", false;
+            break;
+        case Id::kAnnotate:
+            s.hasAnnotate = true;
+            s.annotate = v;
+            if (v.empty()) return problem = "--annotate needs an output file name", false;
+            break;
     }
     return true;
 }
@@ -300,6 +353,10 @@ bool CheckMessageForm(Settings& s, std::string& problem) {
     if (s.command == Command::kRead) {
         if (s.gs1 && s.info)
             return problem = "--gs1 and --info cannot go together: --info shows 'gs1: yes' and the element string",
+                   false;
+        if (s.text && s.escapes)
+            return problem = "--text and -e (--escapes) cannot go together: --text prints the text in UTF-8, -e "
+                             "the bytes with escapes",
                    false;
         if (s.gs1 && (s.text || s.escapes))
             return problem = "--gs1 and --text (-e, --escapes) cannot go together: each chooses how the message "
@@ -330,15 +387,10 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
     const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "help") {
         std::fputs(kMainHelp, stdout);
+        PrintMissingFormats();
         return kExitOk;
     }
-    if (first == "--version" || first == "-V") {
-        const DWORD v = KvCodeOneWriteGetVersion();
-        std::printf("kvcodeone %s\nlibrary version %u.%u (0x%08X)\n", KVCODEONE_VERSION_STRING,
-                    static_cast<unsigned>(v >> 16),
-                    static_cast<unsigned>(v & 0xFFFF), static_cast<unsigned>(v));
-        return kExitOk;
-    }
+    if (first == "--version" || first == "-V") return PrintVersion();
     if (first == "write") s.command = Command::kWrite;
     else if (first == "size") s.command = Command::kSize;
     else if (first == "read") s.command = Command::kRead;
@@ -366,6 +418,8 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
         if (k < a.size()) args.push_back("-" + a.substr(k));
     }
 
+    // Every option once: a second one is an error, never silently the winner.
+    std::vector<Id> seen;
     bool optionsEnded = false;
     const int count = static_cast<int>(args.size());
     for (int i = 0; i < count; ++i) {
@@ -386,9 +440,6 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
             const size_t eq = a.find('=');
             const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
             option = OptionByName(name);
-            if (!option && name == "version")
-                return Usage(s.command, "--version is the program's version; the symbol version is "
-                                        "-s/--symbol-version A..H");
             if (!option) return Usage(s.command, "unknown option '--" + name + "'");
             shown = "--" + name;
             if (eq != std::string::npos) {
@@ -411,10 +462,15 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
                        : s.command == Command::kSize ? kSizeHelp
                                                      : kReadHelp,
                        stdout);
+            PrintMissingFormats();
             return kExitOk;
         }
+        if (option->id == Id::kVersion) return PrintVersion();
         if (!(option->commands & MaskOf(s.command)))
             return Usage(s.command, shown + " has no effect with " + CommandName(s.command));
+        if (std::find(seen.begin(), seen.end(), option->id) != seen.end())
+            return Usage(s.command, shown + " given more than once: give each option once");
+        seen.push_back(option->id);
         if (option->takesValue && !hasValue) {
             if (i + 1 >= count) return Usage(s.command, shown + " needs a value");
             value = args[++i];
@@ -485,38 +541,100 @@ bool CheckEciEscapes(const std::vector<uint8_t>& text, std::string& problem) {
     return true;
 }
 
-int LoadMessage(const Settings& s, const std::string* argument, std::vector<uint8_t>& message) {
+namespace {
+
+// Text from the command line as the symbol should carry it: ASCII as it
+// is; other UTF-8 whose characters ISO 8859-1 holds (the symbology's
+// default character set) as ISO 8859-1 bytes; any other UTF-8 unchanged,
+// with utf8 set, for ECI 26. Bytes that are not UTF-8 are no text: kept as
+// they are.
+std::vector<uint8_t> TextAsSymbolBytes(const std::vector<uint8_t>& text, bool& utf8) {
+    utf8 = false;
+    std::vector<uint8_t> latin1;
+    bool fits = true;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t b = text[i];
+        uint32_t cp = 0;
+        size_t n = 0;
+        if (b < 0x80) cp = b, n = 1;
+        else if (b >= 0xC2 && b <= 0xDF) cp = b & 0x1F, n = 2;
+        else if (b >= 0xE0 && b <= 0xEF) cp = b & 0x0F, n = 3;
+        else if (b >= 0xF0 && b <= 0xF4) cp = b & 0x07, n = 4;
+        else return text;
+        if (i + n > text.size()) return text;
+        for (size_t k = 1; k < n; ++k) {
+            if ((text[i + k] & 0xC0) != 0x80) return text;
+            cp = cp << 6 | (text[i + k] & 0x3F);
+        }
+        if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return text;  // overlong forms and surrogates are no UTF-8
+        if (cp > 0xFF) fits = false;
+        latin1.push_back(static_cast<uint8_t>(cp));
+        i += n;
+    }
+    if (fits) return latin1;
+    utf8 = true;
+    return text;
+}
+
+}  // namespace
+
+int LoadMessage(Settings& s, const std::string* argument, std::vector<uint8_t>& message,
+                const std::vector<uint8_t>* given) {
     const std::string command = s.command == Command::kSize ? "size: " : "write: ";
     // With escapes one byte may be written as four characters. The GS1 human
     // form, two brackets for each AI, is at most half as long again as its
-    // element string, which ParseGs1 holds to 3000 bytes: twice covers it.
+    // element string: twice covers it.
     const uint64_t limit = uint64_t{kMaxMessageBytes} * (s.escapes ? 4 : 1) * (s.gs1 ? 2 : 1);
     const std::string tooLong = "message too long: more than " + std::to_string(kMaxMessageBytes) +
                                 " bytes, the most that any symbol (version H) holds";
     std::vector<uint8_t> raw;
-    if (argument) {
+    if (given) {
+        raw = *given;
+        if (raw.size() > limit) return Fail(kExitTooLong, command + tooLong);
+    } else if (argument) {
         raw.assign(argument->begin(), argument->end());
         if (raw.size() > limit) return Fail(kExitTooLong, tooLong);
     } else {
-        const int status = ReadInput(s.hasFile ? s.file : "-", limit, tooLong.c_str(), kExitTooLong, raw);
+        const std::string path = s.hasFile ? s.file : "-";
+        // A terminal gives no sign that it is being read: say so, and take
+        // no empty message from it.
+        const bool terminal = path == "-" && ::isatty(STDIN_FILENO);
+        if (terminal)
+            Note(command + "reading the message from standard input (end it with Ctrl-D)");
+        const int status = ReadInput(path, limit, tooLong.c_str(), kExitTooLong, raw);
         if (status != kExitOk) return status;
+        if (terminal && raw.empty()) return Fail(kExitUsage, command + "no message: standard input gave none");
     }
+    // A message typed as an argument is text; files, standard input and
+    // --binary are bytes as given.
+    bool utf8 = false;
+    if (argument && !given && !s.binary && !s.gs1 && !s.hasEci && !s.eciEscapes)
+        raw = TextAsSymbolBytes(raw, utf8);
     if (!s.escapes) {
         message.swap(raw);
     } else {
         std::string problem;
-        if (!UnescapeMessage(raw, message, problem)) return Fail(kExitUsage, problem);
+        if (!UnescapeMessage(raw, message, problem)) return Fail(kExitUsage, command + problem);
     }
     if (s.gs1) {
-        // ParseGs1 holds the element string to its own limit, below the symbol's.
+        // The symbol's own limit, not the parser's: too long is the library's to say.
         std::string elementString, problem;
         if (!gs1::ParseGs1(std::string_view(reinterpret_cast<const char*>(message.data()), message.size()),
-                      elementString, problem))
+                           elementString, problem, SIZE_MAX))
             return Fail(kExitUsage, command + problem);
+        if (elementString.size() > static_cast<size_t>(kMaxMessageBytes))
+            return Fail(kExitTooLong, command + "GS1 " + tooLong);
         message.assign(elementString.begin(), elementString.end());
         return kExitOk;
     }
     if (message.size() > static_cast<size_t>(kMaxMessageBytes)) return Fail(kExitTooLong, tooLong);
+    if (utf8) {
+        Note(command + "note: characters beyond ISO 8859-1: written as UTF-8 under ECI 26");
+        s.hasEci = true;
+        s.eci = 26;
+        s.flags |= KV_ECI;
+    }
     if (s.eciEscapes) {
         std::string problem;
         if (!CheckEciEscapes(message, problem)) return Fail(kExitUsage, command + problem);

@@ -88,17 +88,19 @@ int WriteInPlace(const std::string& path, bool truncate, const std::vector<uint8
 
 // A plain file (existing, or nullptr for a new one) through a temporary file
 // beside it, renamed into place, with the mode of the file it replaces.
-int WriteReplacing(const std::string& path, const struct stat* existing, const std::vector<uint8_t>& bytes) {
+// Errors name the file as it was given (shown), not the path it resolves to.
+int WriteReplacing(const std::string& path, const std::string& shown, const struct stat* existing,
+                   const std::vector<uint8_t>& bytes) {
     const std::string pattern = Folder(path) + "/.kvcodeone-XXXXXX";
     if (pattern.size() >= sizeof gTemporary)
-        return Fail(kExitOutput, path + ": cannot write: File name too long");
+        return Fail(kExitOutput, shown + ": cannot write: File name too long");
     std::memcpy(gTemporary, pattern.c_str(), pattern.size() + 1);
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, RemoveTemporary);
     const int fd = ::mkstemp(gTemporary);
     if (fd < 0) {
         const std::string cause = std::strerror(errno);
         gTemporary[0] = 0;
-        return Fail(kExitOutput, path + ": cannot write: " + cause);
+        return Fail(kExitOutput, shown + ": cannot write: " + cause);
     }
     // mkstemp makes the file private; give it the mode of the file it
     // replaces, or the one a new file gets.
@@ -113,7 +115,7 @@ int WriteReplacing(const std::string& path, const struct stat* existing, const s
     if (error == 0 && ::rename(gTemporary, path.c_str()) != 0) error = errno;
     if (error != 0) ::unlink(gTemporary);
     gTemporary[0] = 0;
-    if (error != 0) return Fail(kExitOutput, path + ": cannot write: " + std::strerror(error));
+    if (error != 0) return Fail(kExitOutput, shown + ": cannot write: " + std::strerror(error));
     return kExitOk;
 }
 
@@ -126,7 +128,7 @@ int WriteOutput(const std::string& name, const std::vector<uint8_t>& bytes) {
     struct stat existing;
     if (::stat(name.c_str(), &existing) != 0) {
         if (errno != ENOENT) return Fail(kExitOutput, name + ": cannot write: " + std::strerror(errno));
-        return WriteReplacing(Target(name), nullptr, bytes);  // a new file, where a link may point
+        return WriteReplacing(Target(name), name, nullptr, bytes);  // a new file, where a link may point
     }
     struct stat out;
     if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == existing.st_dev && out.st_ino == existing.st_ino)
@@ -140,19 +142,24 @@ int WriteOutput(const std::string& name, const std::vector<uint8_t>& bytes) {
     // open would have asked for.
     if (::faccessat(AT_FDCWD, resolved, W_OK, AT_EACCESS) != 0)
         return Fail(kExitOutput, name + ": cannot write: " + std::strerror(errno));
-    return WriteReplacing(resolved, &existing, bytes);
+    return WriteReplacing(resolved, name, &existing, bytes);
 }
 
 int ReadInput(const std::string& path, uint64_t limit, const char* tooLong, int tooLongExit,
               std::vector<uint8_t>& bytes) {
     const bool standardInput = path == "-";
-    const std::string name = standardInput ? "standard input" : path;
+    const std::string name = standardInput ? "standard input" : path.empty() ? "''" : path;
     const int fd = standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY);
     if (fd < 0) return Fail(kExitInput, name + ": cannot open: " + std::strerror(errno));
     struct stat info;
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         if (!standardInput) ::close(fd);
         return Fail(kExitInput, name + ": cannot read: Is a directory");
+    }
+    // A plain file says its size: one too large is refused unread.
+    if (S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > limit) {
+        if (!standardInput) ::close(fd);
+        return Fail(tooLongExit, name + ": " + tooLong);
     }
     bytes.clear();
     // At most limit + 1 bytes: enough to know that there are too many.

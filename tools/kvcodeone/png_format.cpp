@@ -36,6 +36,10 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// The most memory one ancillary chunk (text, palette suggestion, profile)
+// may take.
+constexpr png_alloc_size_t kMaxPngChunkBytes = png_alloc_size_t{8} << 20;
+
 png_uint_32 PixelsPerMetre(LONG dpi) { return static_cast<png_uint_32>((int64_t{dpi} * 10000 + 127) / 254); }
 
 }  // namespace
@@ -152,7 +156,34 @@ bool ReadPng(png_structp png, png_infop info, int stage, png_uint_32* width, png
 
 }  // namespace
 
+namespace {
+
+// The type of the first chunk before the image data whose declared length
+// runs past the end of the file, or "": so that no length a file cannot hold
+// reaches libpng. The image data and what follows are read as they come.
+std::string ChunkPastTheEnd(const uint8_t* data, size_t size) {
+    for (size_t at = 8; at <= size && size - at >= 8;) {
+        const uint8_t* chunk = data + at;
+        if (std::memcmp(chunk + 4, "IDAT", 4) == 0 || std::memcmp(chunk + 4, "IEND", 4) == 0) break;
+        const uint64_t length = uint64_t{chunk[0]} << 24 | uint64_t{chunk[1]} << 16 | uint64_t{chunk[2]} << 8 | chunk[3];
+        if (length + 12 > size - at) {
+            std::string type;
+            for (int i = 0; i < 4; ++i) {
+                const char c = static_cast<char>(chunk[4 + i]);
+                type += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : '?';
+            }
+            return type;
+        }
+        at += static_cast<size_t>(length) + 12;
+    }
+    return "";
+}
+
+}  // namespace
+
 bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::string& problem) {
+    if (const std::string cut = ChunkPastTheEnd(data, size); !cut.empty())
+        return problem = "not a readable PNG: its " + cut + " chunk runs past the end of the file", false;
     PngError error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -162,6 +193,14 @@ bool DecodePng(const uint8_t* data, size_t size, DecodedImage& image, std::strin
     }
     PngSource source{data, size, 0};
     png_set_read_fn(png, &source, TakeBytes);
+    // A chunk's length is its word: a text chunk that declares 2 GiB would
+    // have libpng allocate 2 GiB before it finds the file ends. The chunks a
+    // reader of symbols has no use for are skipped unread, whatever they
+    // declare; no other may take more than the limit.
+    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0sPLT\0iCCP\0eXIf\0hIST\0pCAL\0sCAL\0sTER\0tIME\0";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, static_cast<int>(sizeof kSkipped / 5));
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_chunk_cache_max(png, 1000);
     png_uint_32 width = 0, height = 0;
     size_t rowBytes = 0;
     if (!ReadPng(png, info, 0, &width, &height, &rowBytes, nullptr)) {

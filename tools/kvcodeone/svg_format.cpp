@@ -8,22 +8,17 @@
 namespace kvcodeone::cli {
 namespace {
 
-std::string Millimetres(double mm) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", mm);
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s + "mm";
-}
+std::string Millimetres(double mm) { return ShortNumber(mm) + "mm"; }
 
 }  // namespace
 
-std::string EncodeSvg(const Modules& m, double moduleMm, uint32_t fore, uint32_t back, bool transparent) {
+std::string EncodeSvg(const Modules& m, double moduleMm, double moduleMmDown, uint32_t fore, uint32_t back,
+                      bool transparent) {
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Millimetres(m.columns * moduleMm) +
-           "\" height=\"" + Millimetres(m.rows * moduleMm) + "\" viewBox=\"0 0 " + std::to_string(m.columns) + " " +
-           std::to_string(m.rows) + "\" shape-rendering=\"crispEdges\">\n";
+           "\" height=\"" + Millimetres(m.rows * moduleMmDown) + "\" viewBox=\"0 0 " + std::to_string(m.columns) + " " +
+           std::to_string(m.rows) + "\"" + (moduleMmDown != moduleMm ? " preserveAspectRatio=\"none\"" : "") +
+           " shape-rendering=\"crispEdges\">\n";
     if (!transparent)
         svg += "<rect width=\"" + std::to_string(m.columns) + "\" height=\"" + std::to_string(m.rows) +
                "\" fill=\"#" + HexColour(back) + "\"/>\n";

@@ -1,5 +1,6 @@
 #include "tools/kvcodeone/symbol.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "src/api/scaling.h"
@@ -33,6 +34,12 @@ int ResolveModuleSize(Settings& s) {
     if (s.scale > 0) {
         const std::string command = s.command == Command::kSize ? "size: " : "write: ";
         if (s.hasModule) return Fail(kExitUsage, command + "--module and --scale both set the module size: give one");
+        // Below the library's 5 pixels the library paints 5-pixel modules
+        // and the layout keeps one pixel of each for every pixel asked for.
+        if (s.scale < 5) {
+            s.moduleSize = 0;
+            return kExitOk;
+        }
         // The thousandths of an inch that the library turns into exactly scale pixels.
         const int64_t guess = (int64_t{s.scale} * 1000 - 500) / s.dpiX;
         bool found = false;
@@ -47,9 +54,6 @@ int ResolveModuleSize(Settings& s) {
             return Fail(kExitUsage, command + "--scale " + std::to_string(s.scale) + " cannot be painted at " +
                                         std::to_string(s.dpiX) + " dpi: no module size in thousandths of an "
                                         "inch gives exactly that many pixels");
-        if (s.scale < 5)
-            Warn("--scale " + std::to_string(s.scale) +
-                 " is below the library's minimum of 5 pixels per module: the modules are 5 pixels");
         return kExitOk;
     }
     if (s.hasModule && MulDiv(s.moduleSize, s.dpiX, 1000) < 5)
@@ -249,11 +253,14 @@ std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uin
         if (s.hasBox || s.hasCanvas) {
             const bool measured = MeasureSymbol(s, message, w, h, v) == KV_OK;
             what = std::string("the symbol does not fit ") + across + (s.hasBox ? " its box" : " the canvas");
+            // A box side of 0 reaches the canvas's edge.
+            const int64_t boxWidth = s.boxWidth ? s.boxWidth : std::max<int64_t>(0, int64_t{s.canvasWidth} - s.boxLeft);
+            const int64_t boxHeight = s.boxHeight ? s.boxHeight : std::max<int64_t>(0, int64_t{s.canvasHeight} - s.boxTop);
             const char* unit = s.units == KV_UNITS_MM ? " mm" : s.units == KV_UNITS_INCH100 ? " in100" : " pixels";
             if (measured)
                 what += ": version " + std::string(1, VersionLetter(v)) + " is " + std::to_string(w) + " x " +
                         std::to_string(h) + " pixels, " +
-                        (s.hasBox ? "the box " + std::to_string(s.boxWidth) + " x " + std::to_string(s.boxHeight) + unit
+                        (s.hasBox ? "the box " + std::to_string(boxWidth) + " x " + std::to_string(boxHeight) + unit
                                   : "the canvas " + std::to_string(canvasWidth) + " x " +
                                         std::to_string(canvasHeight) + " pixels");
         } else {
@@ -273,6 +280,150 @@ std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uin
                 " (totals 1 to 128; positions up to 16 for totals to 16)";
     }
     return what + " (library status " + std::to_string(status) + ")";
+}
+
+}  // namespace kvcodeone::cli
+
+namespace kvcodeone::cli {
+namespace {
+
+// Where module (column, row) of the result comes from in a matrix of
+// columns x rows whose quiet zone is 2 modules, the result having quiet
+// modules of quiet zone and the rotation; false for the quiet zone beyond
+// the painted one.
+bool SourceModule(int64_t column, int64_t row, int64_t columns, int64_t rows, int64_t quiet, int rotate,
+                  int64_t& sourceColumn, int64_t& sourceRow) {
+    const int64_t across = columns - 4 + 2 * quiet, down = rows - 4 + 2 * quiet;  // before rotating
+    int64_t c = column, r = row;
+    if (rotate == 90) {
+        c = row;
+        r = down - 1 - column;
+    } else if (rotate == 180) {
+        c = across - 1 - column;
+        r = down - 1 - row;
+    } else if (rotate == 270) {
+        c = across - 1 - row;
+        r = column;
+    }
+    sourceColumn = c - quiet + 2;
+    sourceRow = r - quiet + 2;
+    return sourceColumn >= 0 && sourceColumn < columns && sourceRow >= 0 && sourceRow < rows;
+}
+
+void LaidOutModules(const Settings& s, int64_t columns, int64_t rows, int64_t& outColumns, int64_t& outRows) {
+    const int64_t across = columns - 4 + 2 * int64_t{s.quiet}, down = rows - 4 + 2 * int64_t{s.quiet};
+    const bool turned = s.rotate == 90 || s.rotate == 270;
+    outColumns = turned ? down : across;
+    outRows = turned ? across : down;
+}
+
+}  // namespace
+
+int32_t ModuleWidth(const Settings& s) { return s.scale > 0 ? s.scale : ModulePixels(s); }
+
+int32_t ModuleHeight(const Settings& s) {
+    const int32_t width = ModuleWidth(s);
+    if (s.dpiY == 0 || s.dpiY == s.dpiX) return width;
+    const int64_t height = (int64_t{width} * s.dpiY * 2 + s.dpiX) / (int64_t{s.dpiX} * 2);
+    return static_cast<int32_t>(height < 1 ? 1 : height);
+}
+
+bool NeedsLayout(const Settings& s) {
+    return s.quiet != 2 || s.rotate != 0 || (s.scale > 0 && s.scale < 5) || ModuleHeight(s) != ModuleWidth(s);
+}
+
+void LaidOutSize(const Settings& s, int32_t width, int32_t height, int32_t paintedModule, int64_t& outWidth,
+                 int64_t& outHeight) {
+    int64_t columns = 0, rows = 0;
+    LaidOutModules(s, width / paintedModule, height / paintedModule, columns, rows);
+    outWidth = columns * ModuleWidth(s);
+    outHeight = rows * ModuleHeight(s);
+}
+
+Painted LayOut(const Settings& s, const Painted& p, int32_t paintedModule) {
+    const int64_t columns = p.width / paintedModule, rows = p.height / paintedModule;
+    int64_t outColumns = 0, outRows = 0;
+    LaidOutModules(s, columns, rows, outColumns, outRows);
+    const int32_t mw = ModuleWidth(s), mh = ModuleHeight(s);
+    Painted out;
+    out.width = static_cast<int32_t>(outColumns * mw);  // the caller has held the size to the limits
+    out.height = static_cast<int32_t>(outRows * mh);
+    out.bpp = p.bpp;
+    out.stride = static_cast<int32_t>((int64_t{out.width} * p.bpp + 31) / 32 * 4);
+    out.dpiX = p.dpiX;
+    out.dpiY = p.dpiY;
+    out.pixels.assign(static_cast<size_t>(out.stride) * static_cast<size_t>(out.height), 0);
+    const uint8_t bitOrder = static_cast<uint8_t>(s.bitOrder > 0 ? 1 : 0);
+    const Surface from = SurfaceOf(const_cast<uint8_t*>(p.pixels.data()), p.stride, p.height, p.bpp, bitOrder);
+    const Surface to = SurfaceOf(out.pixels.data(), out.stride, out.height, p.bpp, bitOrder);
+    const uint32_t light = reader::ReadPixel(from, p.width, 0, 0);  // the painted quiet zone's corner
+    for (int64_t r = 0; r < outRows; ++r)
+        for (int64_t c = 0; c < outColumns; ++c) {
+            int64_t sc = 0, sr = 0;
+            const uint32_t value =
+                SourceModule(c, r, columns, rows, s.quiet, s.rotate, sc, sr)
+                    ? reader::ReadPixel(from, p.width, sc * paintedModule + paintedModule / 2,
+                                        sr * paintedModule + paintedModule / 2)
+                    : light;
+            FillSurfaceRect(to, c * mw, r * mh, (c + 1) * mw, (r + 1) * mh, value);
+        }
+    return out;
+}
+
+std::vector<uint8_t> LayOutBmp(const Settings& s, const std::vector<uint8_t>& file, int32_t paintedModule) {
+    auto get32 = [&](size_t at) {
+        return uint32_t{file[at]} | uint32_t{file[at + 1]} << 8 | uint32_t{file[at + 2]} << 16 |
+               uint32_t{file[at + 3]} << 24;
+    };
+    const uint32_t offBits = get32(10);
+    Painted p;
+    p.width = static_cast<int32_t>(get32(18));
+    p.height = static_cast<int32_t>(get32(22));  // bottom-up, as PaintBmp writes it
+    p.bpp = file[28];
+    p.stride = static_cast<int32_t>((int64_t{p.width} * p.bpp + 31) / 32 * 4);
+    p.pixels.resize(static_cast<size_t>(p.stride) * static_cast<size_t>(p.height));
+    for (int32_t y = 0; y < p.height; ++y)
+        std::memcpy(p.pixels.data() + static_cast<size_t>(y) * p.stride,
+                    file.data() + offBits + static_cast<size_t>(p.height - 1 - y) * p.stride, p.stride);
+    Settings msb = s;
+    msb.bitOrder = 0;  // BMP keeps the leftmost pixel in the high bits
+    const Painted q = LayOut(msb, p, paintedModule);
+    std::vector<uint8_t> out(file.begin(), file.begin() + offBits);
+    const size_t imageBytes = static_cast<size_t>(q.stride) * static_cast<size_t>(q.height);
+    out.resize(offBits + imageBytes);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(2, static_cast<uint32_t>(out.size()));
+    put32(18, static_cast<uint32_t>(q.width));
+    put32(22, static_cast<uint32_t>(q.height));
+    put32(34, static_cast<uint32_t>(imageBytes));
+    for (int32_t y = 0; y < q.height; ++y)
+        std::memcpy(out.data() + offBits + static_cast<size_t>(q.height - 1 - y) * q.stride,
+                    q.pixels.data() + static_cast<size_t>(y) * q.stride, q.stride);
+    return out;
+}
+
+Modules LayOutModules(const Modules& m, LONG quiet, int rotate) {
+    Settings s;
+    s.quiet = quiet;
+    s.rotate = rotate;
+    Modules out;
+    out.version = m.version;
+    out.quiet = quiet;
+    int64_t columns = 0, rows = 0;
+    LaidOutModules(s, m.columns, m.rows, columns, rows);
+    out.columns = static_cast<int32_t>(columns);
+    out.rows = static_cast<int32_t>(rows);
+    out.dark.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    for (int64_t r = 0; r < rows; ++r)
+        for (int64_t c = 0; c < columns; ++c) {
+            int64_t sc = 0, sr = 0;
+            if (SourceModule(c, r, m.columns, m.rows, quiet, rotate, sc, sr))
+                out.dark[static_cast<size_t>(r * columns + c)] =
+                    m.IsDark(static_cast<int32_t>(sc), static_cast<int32_t>(sr));
+        }
+    return out;
 }
 
 }  // namespace kvcodeone::cli

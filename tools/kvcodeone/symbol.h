@@ -10,8 +10,9 @@
 
 namespace kvcodeone::cli {
 
-// Turns --scale into a module size at the resolution and warns when the
-// module asked for is below the library's 5-pixel minimum. Returns 0 or an
+// Turns --scale into a module size at the resolution (below 5 pixels, the
+// library's 5-pixel modules, which the layout makes smaller), and warns when
+// --module asks for less than the library's 5-pixel minimum. Returns 0 or an
 // exit status after reporting.
 int ResolveModuleSize(Settings& settings);
 
@@ -58,6 +59,33 @@ bool ShowsSymbol(const uint8_t* firstRow, int32_t stride, int32_t width, int32_t
 // The modules the library paints for the settings and message, taken from a
 // painted 1-bit surface. Returns the library's status.
 LONG PaintModules(const Settings& settings, const std::vector<uint8_t>& message, Modules& modules);
+
+// ---- The layout the command makes of what the library paints ----
+//
+// The library paints square modules of at least 5 pixels with a quiet zone
+// of 2 modules. Smaller modules, another quiet zone, a rotation and modules
+// of the same physical size where the resolution differs across and down
+// are made from that painting, module by module: each module of the result
+// takes the pixel value at the centre of its module in the painting, so the
+// result is exact.
+
+// Pixels per module across the result: --scale, or the library's.
+int32_t ModuleWidth(const Settings& settings);
+// Pixels per module down the result: the width at the resolution down, so
+// that modules are square on paper.
+int32_t ModuleHeight(const Settings& settings);
+// Whether the result differs from the library's painting.
+bool NeedsLayout(const Settings& settings);
+// The result's size in pixels for a painting of width x height (quiet zone
+// of 2 included) with modules of paintedModule pixels.
+void LaidOutSize(const Settings& settings, int32_t width, int32_t height, int32_t paintedModule, int64_t& outWidth,
+                 int64_t& outHeight);
+// The painting laid out as the settings ask; the same pixel format.
+Painted LayOut(const Settings& settings, const Painted& painted, int32_t paintedModule);
+// The same for a BMP file as PaintBmp makes it.
+std::vector<uint8_t> LayOutBmp(const Settings& settings, const std::vector<uint8_t>& file, int32_t paintedModule);
+// The module matrix with a quiet zone of quiet modules, rotated.
+Modules LayOutModules(const Modules& modules, LONG quiet, int rotate);
 
 // A refusal as one line: the status in words with the numbers behind it.
 std::string DescribeStatus(LONG status, const Settings& settings, const std::vector<uint8_t>& message,
