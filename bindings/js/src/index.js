@@ -245,6 +245,12 @@ function integerOption(name, value, fallback, low, high) {
   return value;
 }
 
+function svgScale(scale) {
+  if (scale === undefined || scale === null) return MIN_SCALE;
+  if (typeof scale !== 'number' || !(scale > 0) || scale > 1000) throw new RangeError(`scale must be a number above 0 and up to 1000, not ${scale}`);
+  return scale;
+}
+
 function appendWord(append) {
   if (append === undefined || append === null || append === false) return null;
   let position;
@@ -279,7 +285,7 @@ function colour(name, value, fallback) {
   throw new RangeError(`${name} must be a colour such as "#000000", "#rrggbbaa", "transparent", [r, g, b] or 0xRRGGBB, not ${JSON.stringify(value)}`);
 }
 
-function settings(message, options = {}) {
+function settings(message, options = {}, vector = false) {
   if (options === null || typeof options !== 'object') throw new TypeError('options must be an object');
   const [bytes, form] = messageBytes(message, options);
   let flags = form;
@@ -292,7 +298,8 @@ function settings(message, options = {}) {
     flags,
     append: append ?? 0,
     version: versionNumber(options.version),
-    scale: integerOption('scale', options.scale, MIN_SCALE, MIN_SCALE, 1000),
+    // An SVG's modules may be any size; painted ones are whole pixels, 5 and up.
+    scale: vector ? svgScale(options.scale) : integerOption('scale', options.scale, MIN_SCALE, MIN_SCALE, 1000),
     quiet: integerOption('quiet', options.quiet, LIBRARY_QUIET, 0, 1000),
     fore: colour('fore', options.fore, [0, 0, 0, 255]),
     back: colour('back', options.back, [255, 255, 255, 255]),
@@ -403,7 +410,13 @@ export function write(message, options = {}) {
 /** The size write() gives the message: { width, height, version } in pixels, the version 'A' to 'H'. */
 export function size(message, options = {}) {
   const s = settings(message, options);
-  return withRecords(s, s.scale, (optionsAt, targetAt) => outputSize(...measure(optionsAt, targetAt), s));
+  return withRecords(s, MIN_SCALE, (optionsAt, targetAt) => {
+    const [width, height] = measure(optionsAt, targetAt);
+    // The size query does not encode a message for a version given: a
+    // small painting lets the library refuse what write() would.
+    paint(optionsAt, targetAt, width, height, 1, () => {});
+    return outputSize((width / MIN_SCALE) * s.scale, (height / MIN_SCALE) * s.scale, s);
+  });
 }
 
 /**
@@ -444,10 +457,10 @@ const opacity = (rgba) => (rgba[3] === 255 ? '' : ` fill-opacity="${+(rgba[3] / 
  * over a rectangle of the light colour, scale pixels a module.
  */
 export function writeSvg(message, options = {}) {
-  const s = settings(message, options);
+  const s = settings(message, options, true);
   const m = modules(message, options);
   let svg = '<?xml version="1.0" encoding="UTF-8"?>\n';
-  svg += `<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="${m.columns * s.scale}" height="${m.rows * s.scale}" viewBox="0 0 ${m.columns} ${m.rows}" shape-rendering="crispEdges">\n`;
+  svg += `<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width="${+(m.columns * s.scale).toFixed(4)}" height="${+(m.rows * s.scale).toFixed(4)}" viewBox="0 0 ${m.columns} ${m.rows}" shape-rendering="crispEdges">\n`;
   if (s.back[3] !== 0) svg += `<rect width="${m.columns}" height="${m.rows}" fill="${hex(s.back)}"${opacity(s.back)}/>\n`;
   svg += `<path fill="${hex(s.fore)}"${opacity(s.fore)} d="`;
   const parts = [];
