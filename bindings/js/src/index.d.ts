@@ -29,7 +29,7 @@ export interface MessageOptions {
 }
 
 export interface WriteOptions extends MessageOptions {
-  /** Pixels a module, 5 (the default and the library's smallest) to 1000. */
+  /** Pixels a module, 1 to 1000 (default 5). From 5 up the library paints the pixels; below, its modules are drawn as squares of that many pixels. In writeSvg(), any size above 0. */
   scale?: number;
   /** Colour of the dark modules (default black). */
   fore?: Colour;

@@ -299,7 +299,7 @@ function settings(message, options = {}, vector = false) {
     append: append ?? 0,
     version: versionNumber(options.version),
     // An SVG's modules may be any size; painted ones are whole pixels, 5 and up.
-    scale: vector ? svgScale(options.scale) : integerOption('scale', options.scale, MIN_SCALE, MIN_SCALE, 1000),
+    scale: vector ? svgScale(options.scale) : integerOption('scale', options.scale, MIN_SCALE, 1, 1000),
     quiet: integerOption('quiet', options.quiet, LIBRARY_QUIET, 0, 1000),
     fore: colour('fore', options.fore, [0, 0, 0, 255]),
     back: colour('back', options.back, [255, 255, 255, 255]),
@@ -377,14 +377,13 @@ function outputSize(width, height, s) {
   return out;
 }
 
-const bigEndian = new Uint8Array(new Uint32Array([1]).buffer)[0] === 0;
-
 /**
  * Paints the message as a symbol: { width, height, data } with data a
  * Uint8ClampedArray of RGBA rows, as ImageData holds them.
  */
 export function write(message, options = {}) {
   const s = settings(message, options);
+  if (s.scale < MIN_SCALE) return expand(modules(message, options), s);
   return withRecords(s, s.scale, (optionsAt, targetAt) => {
     const [width, height] = measure(optionsAt, targetAt);
     const out = outputSize(width, height, s);
@@ -392,8 +391,7 @@ export function write(message, options = {}) {
       const painted = heapBytes(pixelsAt, width * height * 4);
       if (s.quiet === LIBRARY_QUIET) return { width, height, data: new Uint8ClampedArray(painted) };
       const data = new Uint8ClampedArray(out.width * out.height * 4);
-      const back = rgbaWord(s.back);
-      new Uint32Array(data.buffer).fill(bigEndian ? ((back >>> 24) | ((back >>> 8) & 0xff00) | ((back << 8) & 0xff0000) | (back << 24)) >>> 0 : back);
+      new Uint32Array(data.buffer).fill(new Uint32Array(Uint8Array.from(s.back).buffer)[0]);
       // The library's quiet zone shrinks or grows to quiet modules.
       const shift = (s.quiet - LIBRARY_QUIET) * s.scale;
       const cut = Math.max(0, -shift);
@@ -405,6 +403,26 @@ export function write(message, options = {}) {
       return { width: out.width, height: out.height, data };
     });
   });
+}
+
+// Modules smaller than the library paints (1 to 4 pixels): the modules it
+// paints at 5, each made a square of s.scale pixels.
+function expand(m, s) {
+  const width = m.columns * s.scale;
+  const height = m.rows * s.scale;
+  if (width * height > MAX_PIXELS) throw new RangeError(`the symbol would be ${width} x ${height} pixels, more than ${MAX_PIXELS} pixels`);
+  const data = new Uint8ClampedArray(width * height * 4);
+  const words = new Uint32Array(data.buffer);
+  const [fore, back] = [s.fore, s.back].map((c) => {
+    const bytes = Uint8Array.from(c);
+    return new Uint32Array(bytes.buffer)[0];
+  });
+  for (let r = 0; r < m.rows; ++r) {
+    const row = r * s.scale * width;
+    for (let c = 0; c < m.columns; ++c) words.fill(m.dark[r * m.columns + c] ? fore : back, row + c * s.scale, row + (c + 1) * s.scale);
+    for (let y = 1; y < s.scale; ++y) words.copyWithin(row + y * width, row, row + width);
+  }
+  return { width, height, data };
 }
 
 /** The size write() gives the message: { width, height, version } in pixels, the version 'A' to 'H'. */

@@ -192,3 +192,24 @@ test('writeSvg: the modules of the painted symbol, in its colours', () => {
       assert.equal(image.data[((r * 5 + 2) * image.width + c * 5 + 2) * 4] === 0 ? 1 : 0, m.dark[r * m.columns + c]);
   assert.ok(!kv.writeSvg('SVG', { back: 'transparent' }).includes('<rect'));
 });
+
+test('scales 1 to 4: the modules the library paints at 5, as squares of that many pixels', () => {
+  for (const [message, options] of [['Scale test 12345', {}], ['[01]09501101530003[10]AB', { gs1: true, version: 'D' }], ['SMALL', { quiet: 0, fore: '#204080', back: '#ffffe0' }]]) {
+    const m = kv.modules(message, options);
+    const fore = options.fore ? [0x20, 0x40, 0x80, 255] : [0, 0, 0, 255];
+    const back = options.back ? [0xff, 0xff, 0xe0, 255] : [255, 255, 255, 255];
+    for (const scale of [1, 2, 3, 4]) {
+      const image = kv.write(message, { ...options, scale });
+      assert.deepEqual([image.width, image.height], [m.columns * scale, m.rows * scale]);
+      assert.deepEqual(kv.size(message, { ...options, scale }), { width: image.width, height: image.height, version: m.version });
+      for (let y = 0; y < image.height; ++y)
+        for (let x = 0; x < image.width; ++x) {
+          const expected = m.dark[Math.floor(y / scale) * m.columns + Math.floor(x / scale)] ? fore : back;
+          const at = (y * image.width + x) * 4;
+          if (image.data[at] !== expected[0] || image.data[at + 2] !== expected[2] || image.data[at + 3] !== expected[3])
+            assert.fail(`${message} at scale ${scale}: pixel ${x},${y}`);
+        }
+      if (!options.quiet && options.quiet !== 0) assert.equal(readOne(image).text, options.gs1 ? '(01)09501101530003(10)AB' : message);
+    }
+  }
+});
