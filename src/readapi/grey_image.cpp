@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__wasm_simd128__)
+#include "src/readapi/grey_wasm_simd.h"
+#endif
+
 namespace kvcodeone::readapi {
 namespace {
 
@@ -36,7 +40,12 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, LONG format) {
     } else if (format == KV_READ_BGR24 || format == KV_READ_RGB24) {
         for (int32_t x = 0; x < width; ++x, in += 3) out[x] = reader::GreyOf(in[order.red], in[1], in[order.blue]);
     } else {
-        for (int32_t x = 0; x < width; ++x, in += 4) out[x] = OverWhite(reader::GreyOf(in[order.red], in[1], in[order.blue]), in[3]);
+        int32_t x = 0;
+#if defined(__wasm_simd128__)
+        x = ConvertRow32Simd128(in, out, width, order.red);
+        in += 4 * x;
+#endif
+        for (; x < width; ++x, in += 4) out[x] = OverWhite(reader::GreyOf(in[order.red], in[1], in[order.blue]), in[3]);
     }
 }
 
