@@ -17,6 +17,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import bwipjs from 'bwip-js';
 import * as kv from '../../bindings/js/src/index.js';
+import { wasm } from '../../bindings/js/src/wasm.js';
 
 const quick = process.argv.includes('--quick');
 const root = fileURLToPath(new URL('../..', import.meta.url));
@@ -160,4 +161,5 @@ console.log(`\nbwip-js toBuffer() (its PNG in Node) of the 100 characters at 4 p
 console.log('| read | kvcodeone (WebAssembly) ms | native reader ms | native, plain forms ms | WebAssembly / native | WebAssembly / plain |');
 console.log('|---|---:|---:|---:|---:|---:|');
 const ratio = (a, b) => (b === null ? 'n/a' : `${(a / b).toFixed(2)}`);
-console.log(`| 1152 x 864 RGBA page, one version C symbol | ${ms(readMs)} | ${ms(nativeMs)} | ${ms(plainMs)} | ${ratio(readMs, nativeMs)} | ${ratio(readMs, plainMs)} |`);
+console.log(`| 1152 x 864 RGBA page, one version ${kv.size(HUNDRED).version} symbol at 6 px a module | ${ms(readMs)} | ${ms(nativeMs)} | ${ms(plainMs)} | ${ratio(readMs, nativeMs)} | ${ratio(readMs, plainMs)} |`);
+console.log(`\nThe module's memory after all of it: ${(wasm().memory.buffer.byteLength / 1048576).toFixed(1)} MiB (it grows to the largest call's need and stays); Node's resident set: ${(process.memoryUsage().rss / 1048576).toFixed(0)} MiB`);
