@@ -556,14 +556,9 @@ function symbolAt(resultsAt, index, recordAt) {
     eci.push({ eci: value < 0 ? null : value, begin: v.getInt32(segmentsAt + 8 * i + 4, true) });
   }
   const gs1 = (flags & KV_READ_GS1) !== 0;
-  let text = gs1 ? gs1HumanForm(bytes) : null;
-  if (text === null) {
-    const segments = eci.length ? eci : [{ eci: null, begin: 0 }];
-    text = segments.map((seg, i) => decode(bytes.subarray(seg.begin, segments[i + 1]?.begin ?? length), seg.eci)).join('');
-  }
-  return {
+  const symbol = {
     bytes,
-    text,
+    text: '',
     version: VERSIONS[v.getInt32(recordAt + 4, true) - 3],
     corners,
     gs1,
@@ -575,6 +570,14 @@ function symbolAt(resultsAt, index, recordAt) {
     corrected: v.getInt32(recordAt + 20, true),
     erasures: v.getInt32(recordAt + 24, true),
   };
+  // Last: the human form borrows memory, which may grow it and leave v behind.
+  let text = gs1 ? gs1HumanForm(bytes) : null;
+  if (text === null) {
+    const segments = eci.length ? eci : [{ eci: null, begin: 0 }];
+    text = segments.map((seg, i) => decode(bytes.subarray(seg.begin, segments[i + 1]?.begin ?? length), seg.eci)).join('');
+  }
+  symbol.text = text;
+  return symbol;
 }
 
 /**
