@@ -46,9 +46,23 @@ async function bytesOf(source) {
   return source;
 }
 
+// A function of one SIMD128 instruction: engines without WebAssembly SIMD
+// refuse it, as they refuse the module built with it.
+const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 98, 11]);
+
+async function compile(bytes) {
+  try {
+    return await WebAssembly.compile(bytes);
+  } catch (error) {
+    if (!WebAssembly.validate(SIMD_PROBE))
+      throw new Error('kvcodeone: this JavaScript engine lacks WebAssembly SIMD, which kvcodeone.wasm needs (Chrome 91, Firefox 89, Safari 16.4, Node 16.4 and later have it)', { cause: error });
+    throw error;
+  }
+}
+
 async function instantiate(source) {
   const found = await bytesOf(source ?? new URL('../dist/kvcodeone.wasm', import.meta.url));
-  const module = found instanceof WebAssembly.Module ? found : await WebAssembly.compile(found);
+  const module = found instanceof WebAssembly.Module ? found : await compile(found);
   const instance = await WebAssembly.instantiate(module, imports());
   exportsOfModule = instance.exports;
   exportsOfModule._initialize();

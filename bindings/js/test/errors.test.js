@@ -86,3 +86,18 @@ test('a refused call leaves the module as it was: the next call works, memory do
   }
   assert.equal(wasm().memory.buffer.byteLength, before);
 });
+
+test('before init() every call says so; a failed init() can be retried', async () => {
+  const { execFileSync } = await import('node:child_process');
+  const script = `
+    import * as kv from './src/index.js';
+    const said = [];
+    try { kv.write('X'); } catch (e) { said.push(e.message); }
+    try { await kv.init(new Uint8Array([1, 2, 3])); } catch (e) { said.push(e.name); }
+    try { await kv.init(new URL('file:///nonexistent/kvcodeone.wasm')); } catch (e) { said.push(e.code); }
+    await kv.init();
+    said.push(kv.read(kv.write('AFTER'))[0].text);
+    console.log(JSON.stringify(said));`;
+  const out = execFileSync(process.execPath, ['--input-type=module', '-e', script], { cwd: new URL('..', import.meta.url), encoding: 'utf8' });
+  assert.deepEqual(JSON.parse(out), ['kvcodeone: call and await init() before any other function', 'CompileError', 'ENOENT', 'AFTER']);
+});
