@@ -4,7 +4,7 @@
 // on the same pixels. One Node process; each time is the median of several
 // batches after a warm-up.
 //
-//   node bench/js/bench.mjs [--quick]
+//   (cd bench/js && npm ci) && node bench/js/bench.mjs [--quick]
 //
 // The native reader's times come from libkvcodeone_read.so of the native
 // build (KVCODEONE_READ_LIBRARY, default build/native/libkvcodeone_read.so),
