@@ -1,15 +1,20 @@
 // The demo page, examples/web/index.html, in headless Chromium (Debian's
 // /usr/bin/chromium, or KVCODEONE_CHROMIUM) driven by puppeteer-core: a
 // message typed into the page is painted on its canvas and read back from
-// the canvas in the page; image files chosen in the page are read there.
+// the canvas in the page; its PNG and SVG downloads hold what write() and
+// writeSvg() give in Node; image files chosen in the page are read there,
+// and the camera (Chromium's test pattern) is read without a fault.
 // With KVCODEONE_BROWSER_REQUIRED=1 (scripts/test) a missing browser or
 // driver fails the test rather than skipping it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import * as kv from '../src/index.js';
+import { decodePng } from './png.js';
 
 const root = fileURLToPath(new URL('../../..', import.meta.url));
 const chromium = process.env.KVCODEONE_CHROMIUM || '/usr/bin/chromium';
@@ -38,17 +43,21 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-test('the demo page writes, reads its canvas back and reads image files in headless Chromium', { skip: !required && missing, timeout: 120000 }, async () => {
+test('the demo page writes, reads its canvas back, saves PNG and SVG, reads image files and the camera in headless Chromium', { skip: !required && missing, timeout: 120000 }, async () => {
   assert.equal(missing, null);
   const server = await serve();
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    // Root has no sandbox for the browser's processes.
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
+    // Root has no sandbox for the browser's processes; the camera is
+    // Chromium's own test pattern.
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run',
+      '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
   });
+  const downloads = mkdtempSync(join(tmpdir(), 'kvcodeone-downloads-'));
   try {
     const page = await browser.newPage();
+    await (await page.createCDPSession()).send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     const problems = [];
     page.on('pageerror', (error) => problems.push(error.message));
     page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
@@ -75,6 +84,22 @@ test('the demo page writes, reads its canvas back and reads image files in headl
     await page.waitForFunction(() => document.querySelector('#results li code')?.textContent === 'Typed in Chromium: 0123456789 Ωmega'
       && document.querySelector('#results li').textContent.includes('version E'));
 
+    // The downloads: the canvas as a PNG file holds the pixels write() paints
+    // in Node for the same settings, and the SVG file is writeSvg()'s.
+    await kv.init();
+    const settings = { version: 'E', scale: 5, quiet: 0, fore: '#000000', back: '#ffffff', gs1: false };
+    const saved = async (button, name) => {
+      await page.click(button);
+      const file = join(downloads, name);
+      for (let i = 0; i < 100 && !readdirSync(downloads).includes(name); ++i) await new Promise((r) => setTimeout(r, 100));
+      return readFileSync(file);
+    };
+    const png = decodePng(await saved('#download-png', 'codeone.png'));
+    const painted = kv.write(message, settings);
+    assert.deepEqual([png.width, png.height, png.channels], [painted.width, painted.height, 4]);
+    assert.ok(Buffer.from(png.data).equals(Buffer.from(painted.data)), 'the PNG holds the pixels write() paints');
+    assert.equal((await saved('#download-svg', 'codeone.svg')).toString(), kv.writeSvg(message, settings));
+
     // A message the version cannot hold: the library's refusal, shown.
     await page.type('#message', 'x'.repeat(400));
     assert.match(await text('#error'), /KV_ERR_TOOLONG/);
@@ -95,9 +120,16 @@ test('the demo page writes, reads its canvas back and reads image files in headl
       assert.equal(await text('#status'), `1 symbol in ${file}`);
       assert.equal(await text('#results li code'), expected);
     }
+
+    // The camera: its frames are read as they come (the test pattern shows no symbol).
+    await page.click('#camera');
+    await page.waitForFunction(() => document.querySelector('#video').videoWidth > 0 && !document.querySelector('#video').hidden);
+    await new Promise((r) => setTimeout(r, 700));
+    assert.equal(await text('#status'), '1 symbol in photo.jpg');
     assert.deepEqual(problems, []);
   } finally {
     await browser.close();
     server.close();
+    rmSync(downloads, { recursive: true, force: true });
   }
 });
