@@ -1,6 +1,7 @@
 // The package paints the native library's pixels: for each case the native
 // command (KVCODEONE_COMMAND, scripts/test builds it) writes a 32-bit PNG,
-// and write() with the same options must give the same RGBA bytes.
+// and write() with the same options must give the same RGBA bytes. Its
+// reader finds what the native reader (KVCODEONE_READ_LIBRARY) finds.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -10,6 +11,7 @@ import { decodePng } from './png.js';
 await kv.init();
 
 const command = process.env.KVCODEONE_COMMAND;
+const readLibrary = process.env.KVCODEONE_READ_LIBRARY;
 
 // The command's -e form of bytes: printable ASCII as it stands, the rest \xNN.
 const escaped = (bytes) => [...bytes].map((b) => (b === 0x5c ? '\\\\' : b >= 0x20 && b < 0x7f ? String.fromCharCode(b)
@@ -74,4 +76,94 @@ test("writeSvg() gives the modules of the native command's SVG", { skip: command
     assert.equal(ours.match(/ d="[^"]*"/)[0], svg.match(/ d="[^"]*"/)[0], String(message).slice(0, 40));
     assert.equal(ours.match(/viewBox="[^"]*"/)[0], svg.match(/viewBox="[^"]*"/)[0]);
   }
+});
+
+// The native reader's findings on RGBA pixels: KvReadImage of
+// libkvcodeone_read.so (KVCODEONE_READ_LIBRARY) through Python's ctypes.
+function nativeRead({ width, height, data }) {
+  const script = `
+import ctypes, json, sys
+lib = ctypes.CDLL(sys.argv[1])
+class Desc(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_uint32), ("format", ctypes.c_int32), ("width", ctypes.c_int32),
+                ("height", ctypes.c_int32), ("stride", ctypes.c_int32), ("maxSymbols", ctypes.c_int32),
+                ("pixels", ctypes.c_void_p)]
+class Symbol(ctypes.Structure):
+    _fields_ = [("size", ctypes.c_uint32), ("version", ctypes.c_int32), ("flags", ctypes.c_uint32),
+                ("append", ctypes.c_uint32), ("dataLength", ctypes.c_int32), ("corrected", ctypes.c_int32),
+                ("erasures", ctypes.c_int32), ("eciCount", ctypes.c_int32), ("angle", ctypes.c_double),
+                ("corners", ctypes.c_double * 8), ("data", ctypes.c_void_p), ("eciSegments", ctypes.c_void_p)]
+pixels = sys.stdin.buffer.read()
+buffer = ctypes.create_string_buffer(pixels, len(pixels))
+width, height = int(sys.argv[2]), int(sys.argv[3])
+desc = Desc(ctypes.sizeof(Desc), 5, width, height, width * 4, 0, ctypes.cast(buffer, ctypes.c_void_p))
+handle = ctypes.c_void_p()
+assert lib.KvReadImage(ctypes.byref(desc), ctypes.byref(handle)) == 0
+found = []
+for i in range(lib.KvReadCount(handle)):
+    s = Symbol(size=ctypes.sizeof(Symbol))
+    assert lib.KvReadSymbolAt(handle, i, ctypes.byref(s)) == 0
+    found.append({"bytes": list(ctypes.string_at(s.data, s.dataLength)), "version": s.version, "flags": s.flags,
+                  "corrected": s.corrected, "erasures": s.erasures, "angle": s.angle, "corners": list(s.corners)})
+lib.KvReadFree(handle)
+print(json.dumps(found))
+`;
+  return JSON.parse(execFileSync('python3', ['-c', script, readLibrary, String(width), String(height)], { input: data }).toString());
+}
+
+// A page as a camera sees one: uneven light and noise, a symbol turned by
+// an angle (bilinear), one upright with a blot over some of its modules.
+function page() {
+  const width = 900;
+  const height = 640;
+  const data = new Uint8ClampedArray(width * height * 4);
+  let seed = 99;
+  const noise = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 24) % 30;
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const v = 190 + Math.round(35 * Math.sin(x / 170) * Math.cos(y / 130)) - noise();
+      data.set([v, v - 6, v - 12, 255], 4 * (y * width + x));
+    }
+  const turned = kv.write('Turned by 17 degrees, read alike everywhere', { scale: 7 });
+  const [cx, cy, cos, sin] = [250, 320, Math.cos((17 * Math.PI) / 180), Math.sin((17 * Math.PI) / 180)];
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < 520; ++x) {
+      const u = (x - cx) * cos + (y - cy) * sin + turned.width / 2;
+      const v = -(x - cx) * sin + (y - cy) * cos + turned.height / 2;
+      if (u < 0 || v < 0 || u >= turned.width - 1 || v >= turned.height - 1) continue;
+      const [u0, v0] = [Math.floor(u), Math.floor(v)];
+      for (let k = 0; k < 3; ++k) {
+        const at = (xx, yy) => turned.data[4 * (yy * turned.width + xx) + k];
+        const top = at(u0, v0) + (at(u0 + 1, v0) - at(u0, v0)) * (u - u0);
+        const bottom = at(u0, v0 + 1) + (at(u0 + 1, v0 + 1) - at(u0, v0 + 1)) * (u - u0);
+        data[4 * (y * width + x) + k] = top + (bottom - top) * (v - v0);
+      }
+    }
+  const blotted = kv.write('UPRIGHT WITH A BLOT 0123456789', { scale: 6, fore: '#302010', back: '#f4f0e0' });
+  for (let y = 0; y < blotted.height; ++y) {
+    const line = blotted.data.slice(4 * y * blotted.width, 4 * (y + 1) * blotted.width);
+    if (y > 40 && y < 58) line.fill(60, 4 * 30, 4 * 48);
+    data.set(line, 4 * ((y + 200) * width + 600));
+  }
+  return { width, height, data };
+}
+
+test('the reader in the module finds what the native reader finds, where and how', { skip: readLibrary ? false : 'KVCODEONE_READ_LIBRARY is not set' }, () => {
+  const image = page();
+  const ours = kv.read(image, { all: true });
+  const theirs = nativeRead(image);
+  assert.equal(ours.length, 2);
+  assert.equal(theirs.length, 2);
+  for (const [i, symbol] of ours.entries()) {
+    const native = theirs[i];
+    assert.deepEqual([...symbol.bytes], native.bytes);
+    assert.equal(symbol.version, 'ABCDEFGH'[native.version - 3]);
+    assert.deepEqual([symbol.corrected, symbol.erasures, symbol.mirrored], [native.corrected, native.erasures, (native.flags & 0x10000) !== 0]);
+    // The sums of products are made alike (no fused multiply-adds); only
+    // the angle's arc tangent may differ in its last bits.
+    assert.deepEqual(symbol.corners.flatMap((c) => [c.x, c.y]), native.corners, symbol.text);
+    assert.ok(Math.abs(symbol.angle - native.angle) < 1e-9, `${symbol.angle} and ${native.angle}`);
+  }
+  assert.ok(ours.some((s) => s.corrected > 0), 'the blot needed correcting');
+  assert.ok(ours.some((s) => Math.abs(s.angle - 17) < 0.1), `${ours.map((s) => s.angle)}`);
 });
