@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__wasm_simd128__)
-#include "src/readapi/grey_wasm_simd.h"
-#endif
+#include "src/read/grey_wasm_simd.h"
 
 namespace kvcodeone::readapi {
 namespace {
@@ -42,7 +40,7 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, LONG format) {
     } else {
         int32_t x = 0;
 #if defined(__wasm_simd128__)
-        x = ConvertRow32Simd128(in, out, width, order.red);
+        x = reader::ConvertRow32Simd128(in, out, width, order.red);
         in += 4 * x;
 #endif
         for (; x < width; ++x, in += 4) out[x] = OverWhite(reader::GreyOf(in[order.red], in[1], in[order.blue]), in[3]);

@@ -1,8 +1,9 @@
-#include "src/readapi/grey_wasm_simd.h"
+#include "src/read/grey_wasm_simd.h"
 
+#if defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 
-namespace kvcodeone::readapi {
+namespace kvcodeone::reader {
 namespace {
 
 // Four pixels in the four 32-bit lanes to their grey over white, in the
@@ -43,4 +44,5 @@ int32_t ConvertRow32Simd128(const uint8_t* in, uint8_t* out, int32_t width, int3
     return x;
 }
 
-}  // namespace kvcodeone::readapi
+}  // namespace kvcodeone::reader
+#endif
