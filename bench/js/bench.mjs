@@ -11,13 +11,13 @@
 // called through Python's ctypes on the same bytes, at the processor's level
 // and with KVCODEONE_ISA=plain; they are left out when it is not there.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import bwipjs from 'bwip-js';
 import * as kv from '../../bindings/js/src/index.js';
 import { wasm } from '../../bindings/js/src/wasm.js';
+import { unevenPage } from '../../bindings/js/test/page.js';
 
 const quick = process.argv.includes('--quick');
 const root = fileURLToPath(new URL('../..', import.meta.url));
@@ -90,16 +90,7 @@ const pngMs = await (async () => {
 // A 1-megapixel photo-like page: a light, uneven background with noise and
 // the 100-character symbol at 6 pixels a module off the centre.
 function page() {
-  const width = 1152;
-  const height = 864;
-  const data = new Uint8ClampedArray(width * height * 4);
-  let seed = 12345;
-  const noise = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 24) % 24;
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) {
-      const v = 200 + Math.round(30 * Math.sin(x / 190) * Math.cos(y / 150)) - noise();
-      data.set([v, v - 4, v - 10, 255], (y * width + x) * 4);
-    }
+  const { width, height, data } = unevenPage(1152, 864, { seed: 12345 });
   const symbol = kv.write(HUNDRED, { scale: 6, fore: '#202020', back: '#f0f0e8' });
   for (let y = 0; y < symbol.height; ++y)
     data.set(symbol.data.subarray(y * symbol.width * 4, (y + 1) * symbol.width * 4), ((y + 300) * width + 410) * 4);
@@ -113,40 +104,12 @@ const readMs = time(() => kv.read(image));
 function nativeRead(level) {
   const library = process.env.KVCODEONE_READ_LIBRARY || join(root, 'build/native/libkvcodeone_read.so');
   if (!existsSync(library)) return null;
-  const work = mkdtempSync(join(tmpdir(), 'kvcodeone-bench-'));
-  try {
-    writeFileSync(join(work, 'page.rgba'), image.data);
-    const script = `
-import ctypes, statistics, sys, time
-lib = ctypes.CDLL(sys.argv[1])
-class Desc(ctypes.Structure):
-    _fields_ = [("size", ctypes.c_uint32), ("format", ctypes.c_int32), ("width", ctypes.c_int32),
-                ("height", ctypes.c_int32), ("stride", ctypes.c_int32), ("maxSymbols", ctypes.c_int32),
-                ("pixels", ctypes.c_void_p)]
-pixels = open(sys.argv[2], "rb").read()
-buffer = ctypes.create_string_buffer(pixels, len(pixels))
-desc = Desc(ctypes.sizeof(Desc), 5, 1152, 864, 1152 * 4, 1, ctypes.cast(buffer, ctypes.c_void_p))
-handle = ctypes.c_void_p()
-def once():
-    assert lib.KvReadImage(ctypes.byref(desc), ctypes.byref(handle)) == 0
-    assert lib.KvReadCount(handle) == 1
-    lib.KvReadFree(handle)
-for _ in range(3): once()
-batches = []
-for _ in range(int(sys.argv[3])):
-    n, start = 0, time.perf_counter()
-    while time.perf_counter() - start < float(sys.argv[4]):
-        once(); n += 1
-    batches.append((time.perf_counter() - start) / n * 1000)
-print(statistics.median(batches))
-`;
-    const env = { ...process.env };
-    if (level) env.KVCODEONE_ISA = level;
-    else delete env.KVCODEONE_ISA;
-    return Number(execFileSync('python3', ['-c', script, library, join(work, 'page.rgba'), quick ? '3' : '7', quick ? '0.05' : '0.2'], { env }).toString());
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
+  const env = { ...process.env };
+  if (level) env.KVCODEONE_ISA = level;
+  else delete env.KVCODEONE_ISA;
+  const script = join(root, 'bindings/js/test/native_read.py');
+  const args = [script, library, String(image.width), String(image.height), quick ? '3' : '7', quick ? '0.05' : '0.2'];
+  return Number(execFileSync('python3', args, { env, input: image.data }).toString());
 }
 const nativeMs = nativeRead(null);
 const plainMs = nativeRead('plain');

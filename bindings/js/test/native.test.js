@@ -5,7 +5,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import * as kv from '../src/index.js';
+import { unevenPage } from './page.js';
 import { decodePng } from './png.js';
 
 await kv.init();
@@ -81,49 +83,14 @@ test("writeSvg() gives the modules of the native command's SVG", { skip: command
 // The native reader's findings on RGBA pixels: KvReadImage of
 // libkvcodeone_read.so (KVCODEONE_READ_LIBRARY) through Python's ctypes.
 function nativeRead({ width, height, data }) {
-  const script = `
-import ctypes, json, sys
-lib = ctypes.CDLL(sys.argv[1])
-class Desc(ctypes.Structure):
-    _fields_ = [("size", ctypes.c_uint32), ("format", ctypes.c_int32), ("width", ctypes.c_int32),
-                ("height", ctypes.c_int32), ("stride", ctypes.c_int32), ("maxSymbols", ctypes.c_int32),
-                ("pixels", ctypes.c_void_p)]
-class Symbol(ctypes.Structure):
-    _fields_ = [("size", ctypes.c_uint32), ("version", ctypes.c_int32), ("flags", ctypes.c_uint32),
-                ("append", ctypes.c_uint32), ("dataLength", ctypes.c_int32), ("corrected", ctypes.c_int32),
-                ("erasures", ctypes.c_int32), ("eciCount", ctypes.c_int32), ("angle", ctypes.c_double),
-                ("corners", ctypes.c_double * 8), ("data", ctypes.c_void_p), ("eciSegments", ctypes.c_void_p)]
-pixels = sys.stdin.buffer.read()
-buffer = ctypes.create_string_buffer(pixels, len(pixels))
-width, height = int(sys.argv[2]), int(sys.argv[3])
-desc = Desc(ctypes.sizeof(Desc), 5, width, height, width * 4, 0, ctypes.cast(buffer, ctypes.c_void_p))
-handle = ctypes.c_void_p()
-assert lib.KvReadImage(ctypes.byref(desc), ctypes.byref(handle)) == 0
-found = []
-for i in range(lib.KvReadCount(handle)):
-    s = Symbol(size=ctypes.sizeof(Symbol))
-    assert lib.KvReadSymbolAt(handle, i, ctypes.byref(s)) == 0
-    found.append({"bytes": list(ctypes.string_at(s.data, s.dataLength)), "version": s.version, "flags": s.flags,
-                  "corrected": s.corrected, "erasures": s.erasures, "angle": s.angle, "corners": list(s.corners)})
-lib.KvReadFree(handle)
-print(json.dumps(found))
-`;
-  return JSON.parse(execFileSync('python3', ['-c', script, readLibrary, String(width), String(height)], { input: data }).toString());
+  const script = fileURLToPath(new URL('native_read.py', import.meta.url));
+  return JSON.parse(execFileSync('python3', [script, readLibrary, String(width), String(height)], { input: data }).toString());
 }
 
 // A page as a camera sees one: uneven light and noise, a symbol turned by
 // an angle (bilinear), one upright with a blot over some of its modules.
 function page() {
-  const width = 900;
-  const height = 640;
-  const data = new Uint8ClampedArray(width * height * 4);
-  let seed = 99;
-  const noise = () => ((seed = (seed * 1103515245 + 12345) >>> 0) >>> 24) % 30;
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) {
-      const v = 190 + Math.round(35 * Math.sin(x / 170) * Math.cos(y / 130)) - noise();
-      data.set([v, v - 6, v - 12, 255], 4 * (y * width + x));
-    }
+  const { width, height, data } = unevenPage(900, 640, { seed: 99, base: 190, swing: 35, noise: 30 });
   const turned = kv.write('Turned by 17 degrees, read alike everywhere', { scale: 7 });
   const [cx, cy, cos, sin] = [250, 320, Math.cos((17 * Math.PI) / 180), Math.sin((17 * Math.PI) / 180)];
   for (let y = 0; y < height; ++y)
