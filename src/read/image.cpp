@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "src/read/grey_wasm_simd.h"
+
 namespace kvcodeone::reader {
 
 namespace {
@@ -24,9 +26,15 @@ void ConvertRow(const uint8_t* in, uint8_t* out, int32_t width, PixelFormat form
             for (int32_t x = 0; x < width; ++x, in += 3) out[x] = GreyOf(in[red], in[1], in[blue]);
             break;
         case PixelFormat::kBgra32:
-        case PixelFormat::kRgba32:
-            for (int32_t x = 0; x < width; ++x, in += 4) out[x] = OverWhite(GreyOf(in[red], in[1], in[blue]), in[3]);
+        case PixelFormat::kRgba32: {
+            int32_t x = 0;
+#if defined(__wasm_simd128__)
+            x = ConvertRow32Simd128(in, out, width, red);
+            in += 4 * x;
+#endif
+            for (; x < width; ++x, in += 4) out[x] = OverWhite(GreyOf(in[red], in[1], in[blue]), in[3]);
             break;
+        }
     }
 }
 

@@ -40,10 +40,12 @@ struct BitComposition {
 
 namespace {
 
+#if defined(KVCODEONE_HAVE_AVX2)
 // Rows of 1 and 4 bpp of at least this many bytes copy their middle in
 // 32-byte stores where the processor has them; shorter ones gain nothing
 // from it.
 constexpr int64_t kWideMiddleBytes = 160;
+#endif
 
 enum class Grouping { kRuns, kOctets, kQuads, kPairs, kSingles };
 
