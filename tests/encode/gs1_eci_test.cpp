@@ -14,6 +14,7 @@
 #include "kvcodeone.h"
 #include "reference/step_encoder.h"
 #include "src/encode/encoder.h"
+#include "src/encode/shortest.h"
 #include "src/encode/version_table.h"
 #include "src/read/reader.h"
 #include "support/gs1_eci_vectors.h"
@@ -179,16 +180,21 @@ ByTheRules DecodeByTheRules(const std::vector<uint8_t>& cw) {
 }
 
 // The examples where our codewords differ from the writers', by line of the
-// file, and why. Everywhere else they are the same codeword for codeword.
-const std::map<int, const char*> kDiffering = {
+// file, and why, with how many codewords more ours take (negative: fewer).
+// Everywhere else they are the same codeword for codeword.
+struct Difference {
+    const char* why;
+    int32_t extra;
+};
+const std::map<int, Difference> kDiffering = {
     // C40 and Text ending with two values pending: we pad the last pair and
     // unlatch, the writers unlatch and write both bytes in ASCII; as many
     // codewords either way.
-    {17, "end of C40"}, {19, "end of C40"}, {22, "end of Text"}, {23, "end of Text"},
-    {31, "end of Text"}, {68, "end of C40"}, {70, "end of Text"}, {85, "end of Text"},
-    // Our look-ahead prices each element alone: five capitals stay in ASCII,
-    // where the writers go on in C40 through the separator. One codeword more.
-    {18, "look-ahead stops at the separator"},
+    {17, {"end of C40", 0}}, {19, {"end of C40", 0}}, {22, {"end of Text", 0}}, {23, {"end of Text", 0}},
+    {31, {"end of Text", 0}}, {68, {"end of C40", 0}}, {70, {"end of Text", 0}}, {85, {"end of Text", 0}},
+    // The shortest encoding takes fewer codewords than the writers.
+    {33, {"shortest encoding", -5}},
+    {81, {"shortest encoding", -6}},
 };
 
 TEST(Gs1EciCodewords, AsTheWritersWriteThem) {
@@ -219,16 +225,17 @@ TEST(Gs1EciCodewords, AsTheWritersWriteThem) {
             same += ours == v.codewords;
             continue;
         }
-        // Where they differ ours still read as the same message, in at most
-        // one codeword more.
+        // Where they differ ours still read as the same message, in as many
+        // codewords as listed.
         EXPECT_NE(ours, v.codewords) << "line " << line << " now agrees: take it off the list";
-        EXPECT_LE(UsedCodewords(ours), UsedCodewords(v.codewords) + 1) << line;
+        EXPECT_EQ(UsedCodewords(ours), UsedCodewords(v.codewords) + differing->second.extra)
+            << line << " " << differing->second.why;
         reader::DecodedMessage m;
         ASSERT_EQ(reader::DecodeCodewords(ours.data(), capacity, m), reader::ReadStatus::kOk) << line;
         EXPECT_EQ(std::string(m.bytes.begin(), m.bytes.end()), v.data) << line;
         EXPECT_EQ(m.gs1, v.gs1) << line;
     }
-    EXPECT_EQ(same, 77);
+    EXPECT_EQ(same, 76);
 }
 
 TEST(Gs1EciCodewords, FormsThatAreRefused) {
@@ -351,35 +358,91 @@ std::string RandomEciMessage(std::mt19937& rng) {
     return s;
 }
 
+// An ECI message's bytes with its escapes resolved, and the ECIs it names.
+struct Resolved {
+    std::string bytes;
+    std::vector<int32_t> ecis;
+};
+
+Resolved ResolveEscapes(const std::string& m) {
+    Resolved r;
+    for (size_t i = 0; i < m.size();) {
+        if (m[i] != '\\') {
+            r.bytes += m[i++];
+        } else if (m[i + 1] == '\\') {
+            r.bytes += '\\';
+            i += 2;
+        } else {
+            r.ecis.push_back(std::stoi(m.substr(i + 1, 6)));
+            i += 7;
+        }
+    }
+    return r;
+}
+
+// The look-ahead's loop against the step encoder; the library's codewords,
+// the shortest encoding's where it is shorter, never longer than the
+// look-ahead's and read back by the reader and by the rules above.
 TEST(Gs1EciCodewords, LoopAgreesWithTheStepEncoder) {
     std::mt19937 rng(20261225);
+    int32_t shorter = 0;
     for (int32_t trial = 0; trial < 3000; ++trial) {
         const bool gs1 = trial % 2 == 0;
         const std::string m = gs1 ? RandomElementString(rng) : RandomEciMessage(rng);
-        const uint32_t flags = (gs1 ? KV_GS1 : KV_ECI) | (trial % 7 == 0 ? KV_APPEND | KV_PROGRAM : 0);
-        const uint32_t append = trial % 7 == 0 ? 0x0502 : 0;
+        const bool header = trial % 7 == 0;
+        const uint32_t flags = (gs1 ? KV_GS1 : KV_ECI) | (header ? KV_APPEND | KV_PROGRAM : 0);
+        const uint32_t append = header ? 0x0502 : 0;
         const auto* data = reinterpret_cast<const uint8_t*>(m.data());
         const int32_t length = static_cast<int32_t>(m.size());
         ASSERT_EQ(CheckMessageForm(data, length, flags), KV_OK) << ::testing::PrintToString(m);
         for (int32_t version : {kVersionAuto, 3 + trial % 8}) {
             const int32_t capacity = VersionTable[version].dataCapacity;
-            std::vector<uint8_t> ours(kCodewordBufferSize, 0), theirs(kCodewordBufferSize, 0);
-            const int32_t a = EncodeCodewords(ours.data(), data, capacity, length, flags, append);
+            std::vector<uint8_t> lookAhead(kCodewordBufferSize, 0), theirs(kCodewordBufferSize, 0);
+            std::vector<uint8_t> ours(kCodewordBufferSize, 0);
+            const int32_t a = EncodeCodewordsWith(kLookAheadLoops, lookAhead.data(), data, capacity, length, flags,
+                                                  append);
             const int32_t b = EncodeCodewordsReference(theirs.data(), data, capacity, length, flags, append);
             ASSERT_EQ(a, b) << ::testing::PrintToString(m) << " capacity " << capacity;
-            if (a < 0) continue;
-            ASSERT_EQ(ours, theirs) << ::testing::PrintToString(m) << " capacity " << capacity;
-            // And the codewords read back as the message.
+            if (a >= 0) {
+                ASSERT_EQ(lookAhead, theirs) << ::testing::PrintToString(m) << " capacity " << capacity;
+            }
+            const int32_t c = EncodeCodewords(ours.data(), data, capacity, length, flags, append);
+            if (a >= 0) {
+                ASSERT_GE(c, 0) << ::testing::PrintToString(m) << " capacity " << capacity;
+                ASSERT_LE(c, a) << ::testing::PrintToString(m) << " capacity " << capacity;
+                shorter += c < a;
+                if (c == a) {
+                    EXPECT_EQ(ours, lookAhead) << ::testing::PrintToString(m);
+                }
+            }
+            if (c < 0) continue;
             reader::DecodedMessage read;
             ASSERT_EQ(reader::DecodeCodewords(ours.data(), capacity, read), reader::ReadStatus::kOk)
-                << ::testing::PrintToString(m);
+                << ::testing::PrintToString(m) << " capacity " << capacity;
             EXPECT_EQ(read.gs1, gs1);
             EXPECT_EQ(read.eci, !gs1);
             if (gs1) {
                 EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), m);
             }
+            if (header) continue;
+            const ByTheRules rules = DecodeByTheRules(std::vector<uint8_t>(ours.begin(), ours.begin() + capacity));
+            ASSERT_TRUE(rules.ok) << ::testing::PrintToString(m) << " capacity " << capacity;
+            EXPECT_EQ(rules.gs1, gs1);
+            if (gs1) {
+                EXPECT_EQ(rules.text, m) << " capacity " << capacity;
+            } else {
+                const Resolved expected = ResolveEscapes(m);
+                EXPECT_EQ(rules.text, expected.bytes) << ::testing::PrintToString(m);
+                EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), expected.bytes);
+                std::vector<int32_t> ecis;
+                for (const kvtest::EciPart& part : rules.parts)
+                    if (part.eci >= 0) ecis.push_back(part.eci);
+                EXPECT_EQ(ecis, expected.ecis) << ::testing::PrintToString(m);
+            }
         }
     }
+    // The shortest encoding saves codewords on a good share of them.
+    EXPECT_GT(shorter, 300);
 }
 
 }  // namespace
