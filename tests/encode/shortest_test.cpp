@@ -441,6 +441,38 @@ TEST(ShortestEncoding, NeverLongerThanTheLookAheadAndReadsBack) {
     EXPECT_GT(tally[kEci].fewer, 0);
 }
 
+// Messages where the look-ahead took more codewords than another writer:
+// the shortest encoding takes no more than that writer.
+TEST(ShortestEncoding, NoLongerThanOtherWritersOnTheirExamples) {
+    struct Case {
+        std::string message;
+        uint32_t flags;
+        int32_t writer;  // the other writer's data codewords
+        int32_t version;  // the version it took
+    };
+    const Case cases[] = {
+        {"92LG2TJF8CZ2KA7EDCMPB3\x1d" "3202383470250WeT\x1d" "10SYEB", KV_GS1, 35, 0},
+        {"22=6r.*:&X\x1d" "240VWRVFNVHLOEO\x1d" "700338112422311718102515830720", KV_GS1, 40, 0},
+        {"400HAT76DQHTBI\x1d" "241ivqaw", KV_GS1, 0, 4},
+        {"\\000020UMQPCXYFPRXZXTIFJXCXFCQSMTMJSIIC\\000899", KV_ECI, 34, 0},
+        {std::string("\\000007\xF0\x3F\x23\xD4\xC1\xBE\x9C\x5A\x4A\x41\x4E", 18), KV_ECI, 0, 4},
+    };
+    for (const Case& c : cases) {
+        const Encoded auto_ = EncodeVersion(Bytes(c.message), kVersionAuto, c.flags);
+        ASSERT_GT(auto_.count, 0) << ::testing::PrintToString(c.message);
+        if (c.writer > 0) {
+            EXPECT_LE(auto_.count, c.writer) << ::testing::PrintToString(c.message);
+        }
+        if (c.version > 0) {
+            int32_t status = 0;
+            const Encoded fixed = EncodeVersion(Bytes(c.message), c.version, c.flags, 0, &status);
+            EXPECT_EQ(status, KV_OK) << ::testing::PrintToString(c.message);
+            EXPECT_TRUE(ReadsBack(fixed.buffer.data(), VersionTable[c.version].dataCapacity, c.message, c.flags))
+                << ::testing::PrintToString(c.message);
+        }
+    }
+}
+
 // The worked examples: KV_SMALLEST adds nothing to GS1 and ECI, and neither
 // takes more codewords than the look-ahead.
 TEST(ShortestEncoding, TheWorkedExamples) {
