@@ -414,9 +414,16 @@ TEST(ShortestEncoding, NeverLongerThanTheLookAheadAndReadsBack) {
             const int32_t b = EncodeCodewordsWith(kLookAheadLoops, look.data(), data, capacity, n, flags, append);
             const std::string where = std::string(kKindNames[kind]) + " length " + std::to_string(n) + " flags " +
                                       std::to_string(flags) + " capacity " + std::to_string(capacity);
+            // The search alone, without the look-ahead beside it.
+            std::vector<uint8_t> alone(kCodewordBufferSize, 0);
+            const int32_t c = EncodeCodewordsWith(kShortestLoops, alone.data(), data, capacity, n, flags, append);
             if (b >= 0) {
-                ASSERT_GE(a, 0) << where;
-                ASSERT_LE(a, b) << where;
+                ASSERT_GE(c, 0) << where;
+                ASSERT_LE(c, b) << where;
+                ASSERT_EQ(a, c) << where;
+            }
+            if (c >= 0) {
+                ASSERT_TRUE(ReadsBack(alone.data(), capacity, m, flags)) << where;
             }
             if (a < 0) continue;
             ASSERT_TRUE(ReadsBack(ours.data(), capacity, m, flags)) << where;
