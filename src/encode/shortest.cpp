@@ -114,11 +114,12 @@ struct Search {
         return true;
     }
 
-    void Relax(int32_t position, int32_t state, int32_t value, Step step, int32_t from) {
-        int32_t& c = cost[position & 3][state];
-        if (value < c) {
-            c = value;
-            steps[position][state] = StepByte(step, from);
+    // Keeps value and its step where it is fewer than the count there.
+    static KVCODEONE_ENCODE_INLINE void Relax(int32_t* row, uint8_t* stepRow, int32_t state, int32_t value,
+                                              uint8_t step) {
+        if (value < row[state]) {
+            row[state] = value;
+            stepRow[state] = step;
         }
     }
 
@@ -128,10 +129,10 @@ struct Search {
             for (int32_t& c : row) c = kInfinity;
         for (int32_t i = 0; i < 3 && i <= length; ++i) std::memset(steps[i], 0, kStates);
         if (gs1) {
-            Relax(0, kAscii, h + 1, kStart, 0);
-            Relax(0, DecimalState(0), h + 1, kStart236, 0);
+            Relax(cost[0], steps[0], kAscii, h + 1, StepByte(kStart, 0));
+            Relax(cost[0], steps[0], DecimalState(0), h + 1, StepByte(kStart236, 0));
         } else {
-            Relax(0, kAscii, h, kStart, 0);
+            Relax(cost[0], steps[0], kAscii, h, StepByte(kStart, 0));
         }
 
         // Byte fields: a window of the starts that give a field of fewer than
@@ -144,6 +145,9 @@ struct Search {
 
         for (int32_t i = 0; i <= length; ++i) {
             int32_t* here = cost[i & 3];
+            uint8_t* step = steps[i];
+            // The slot that i + 3 takes over, and its steps (only those of
+            // states reached are read back, but every one is kept defined).
             if (i + 3 <= length) {
                 for (int32_t& c : cost[(i + 3) & 3]) c = kInfinity;
                 std::memset(steps[i + 3], 0, kStates);
@@ -151,18 +155,18 @@ struct Search {
             // Back to ASCII: every other mode closes here.
             for (int32_t p = 0; p < 3; ++p) {
                 const int32_t close = PadCodewords(p) + 1;
-                Relax(i, kAscii, here[kC40 + p] + close, kClose, kC40 + p);
-                Relax(i, kAscii, here[kText + p] + close, kClose, kText + p);
+                Relax(here, step, kAscii, here[kC40 + p] + close, StepByte(kClose, kC40 + p));
+                Relax(here, step, kAscii, here[kText + p] + close, StepByte(kClose, kText + p));
             }
-            Relax(i, kAscii, here[kEdi] + 1, kClose, kEdi);
-            for (int32_t b = 0; b < 4; ++b)
-                Relax(i, kAscii, here[kDecimal + b] + kDecimalEnd[b], kClose, kDecimal + b);
+            Relax(here, step, kAscii, here[kEdi] + 1, StepByte(kClose, kEdi));
+            for (int32_t k = 0; k < 4; ++k)
+                Relax(here, step, kAscii, here[kDecimal + k] + kDecimalEnd[k], StepByte(kClose, kDecimal + k));
             if (i > 0) {
                 const int32_t s = i - kLongField;
                 if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
                 while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
-                if (head != tail) Relax(i, kAscii, windowKey[head] + i + 2, kByteField, 0);
-                if (longBest < kInfinity) Relax(i, kAscii, longBest + i + 3, kByteField, 0);
+                if (head != tail) Relax(here, step, kAscii, windowKey[head] + i + 2, StepByte(kByteField, 0));
+                if (longBest < kInfinity) Relax(here, step, kAscii, longBest + i + 3, StepByte(kByteField, 0));
             }
             const int32_t a = here[kAscii];
             ascii[i] = static_cast<int16_t>(a < kInfinity ? a : kInfinity);
@@ -182,38 +186,49 @@ struct Search {
                 tail = (tail + 1) & 255;
             }
             // From ASCII into the other modes.
-            Relax(i, kC40, a + 1, kLatch, kAscii);
-            Relax(i, kText, a + 1, kLatch, kAscii);
-            Relax(i, kEdi, a + 1, kLatch, kAscii);
-            Relax(i, DecimalState(4), a, kLatch, kAscii);
+            constexpr uint8_t kLatched = StepByte(kLatch, kAscii);
+            Relax(here, step, kC40, a + 1, kLatched);
+            Relax(here, step, kText, a + 1, kLatched);
+            Relax(here, step, kEdi, a + 1, kLatched);
+            Relax(here, step, DecimalState(4), a, kLatched);
 
             // The steps that read bytes.
+            int32_t* next = cost[(i + 1) & 3];
+            uint8_t* nextStep = steps[i + 1];
             if (separator) {
-                Relax(i + 1, kAscii, a + 1, kFnc1, kAscii);
-                Relax(i + 1, DecimalState(0), a + 1, kFnc1Decimal, kAscii);
+                Relax(next, nextStep, kAscii, a + 1, StepByte(kFnc1, kAscii));
+                Relax(next, nextStep, DecimalState(0), a + 1, StepByte(kFnc1Decimal, kAscii));
             } else {
-                Relax(i + 1, kAscii, a + (b < 128 ? 1 : 2), kAsciiByte, kAscii);
-                if (i + 1 < length && IsDigit(b) && IsDigit(data[i + 1]))
-                    Relax(i + 2, kAscii, a + 1, kDigitPair, kAscii);
+                Relax(next, nextStep, kAscii, a + (b < 128 ? 1 : 2), StepByte(kAsciiByte, kAscii));
             }
             const int32_t c40 = separator ? 2 : kC40Counts[b];
             const int32_t text = separator ? 2 : kTextCounts[b];
             for (int32_t p = 0; p < 3; ++p) {
-                Relax(i + 1, kC40 + (p + c40) % 3, here[kC40 + p] + 2 * ((p + c40) / 3), kValues, kC40 + p);
-                Relax(i + 1, kText + (p + text) % 3, here[kText + p] + 2 * ((p + text) / 3), kValues, kText + p);
+                Relax(next, nextStep, kC40 + (p + c40) % 3, here[kC40 + p] + 2 * ((p + c40) / 3),
+                      StepByte(kValues, kC40 + p));
+                Relax(next, nextStep, kText + (p + text) % 3, here[kText + p] + 2 * ((p + text) / 3),
+                      StepByte(kValues, kText + p));
             }
-            if (!separator && EdiNative[b])
-                for (int32_t p = 0; p < 3; ++p)
-                    Relax(i + 1, kEdi + (p + 1) % 3, here[kEdi + p] + (p == 2 ? 2 : 0), kValues, kEdi + p);
+            if (!separator && EdiNative[b]) {
+                Relax(next, nextStep, kEdi + 1, here[kEdi], StepByte(kValues, kEdi));
+                Relax(next, nextStep, kEdi + 2, here[kEdi + 1], StepByte(kValues, kEdi + 1));
+                Relax(next, nextStep, kEdi, here[kEdi + 2] + 2, StepByte(kValues, kEdi + 2));
+            }
             if (IsDigit(b)) {
-                if (Digits(i, 3))
-                    for (int32_t k = 0; k < 4; ++k) {
-                        const int32_t bits = 2 * k + 10;
-                        Relax(i + 3, DecimalState(bits % 8), here[kDecimal + k] + bits / 8, kDecimalTriple,
-                              kDecimal + k);
+                Relax(next, nextStep, kAscii, here[DecimalState(4)] + 2, StepByte(kDecimalDigit, DecimalState(4)));
+                Relax(next, nextStep, kAscii, here[DecimalState(6)] + 2, StepByte(kDecimalDigit, DecimalState(6)));
+                if (i + 1 < length && IsDigit(data[i + 1])) {
+                    Relax(cost[(i + 2) & 3], steps[i + 2], kAscii, a + 1, StepByte(kDigitPair, kAscii));
+                    if (i + 2 < length && IsDigit(data[i + 2])) {
+                        int32_t* third = cost[(i + 3) & 3];
+                        uint8_t* thirdStep = steps[i + 3];
+                        for (int32_t k = 0; k < 4; ++k) {
+                            const int32_t bits = 2 * k + 10;
+                            Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
+                                  StepByte(kDecimalTriple, kDecimal + k));
+                        }
                     }
-                Relax(i + 1, kAscii, here[DecimalState(4)] + 2, kDecimalDigit, DecimalState(4));
-                Relax(i + 1, kAscii, here[DecimalState(6)] + 2, kDecimalDigit, DecimalState(6));
+                }
             }
         }
     }
