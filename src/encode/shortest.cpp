@@ -26,8 +26,6 @@ constexpr int32_t kDecimal = 10;
 constexpr int32_t kStates = 14;
 
 constexpr int32_t DecimalState(int32_t bits) { return kDecimal + bits / 2; }
-constexpr int32_t DecimalBits(int32_t state) { return 2 * (state - kDecimal); }
-constexpr bool IsThreeValue(int32_t state) { return state >= kC40 && state < kDecimal; }
 constexpr int32_t ThreeValueBase(int32_t state) { return state < kText ? kC40 : state < kEdi ? kText : kEdi; }
 constexpr int32_t Pending(int32_t state) { return state - ThreeValueBase(state); }
 
@@ -75,7 +73,7 @@ constexpr std::array<uint8_t, 256> kTextCounts = MakeValueCounts(TextValues);
 
 // The longest message the frame hands over: a refused length never gets here.
 constexpr int32_t kMaxPositions = kMaxFittingLength + 2;
-constexpr int32_t kInfinity = 0x3FFF;  // above any reachable count
+constexpr int32_t kInfinity = 0x3FFF;  // above any count that fits, and within ascii[]'s 16 bits
 constexpr int32_t kLongField = 250;    // fields this long take two length codewords
 
 // The ends, by how the last mode finishes.
@@ -108,7 +106,7 @@ struct Search {
 
     bool Separator(int32_t i) const { return gs1 && data[i] == kGroupSeparator; }
     bool Digits(int32_t i, int32_t n) const {
-        if (i + n > length) return false;
+        if (i < 0 || i + n > length) return false;
         for (int32_t k = 0; k < n; ++k)
             if (!IsDigit(data[i + k])) return false;
         return true;
@@ -239,6 +237,7 @@ struct Search {
 
     // The last codeword in ASCII from position on to the end, or false.
     bool OneAsciiCodeword(int32_t position) const {
+        if (position < 0) return false;
         if (position == length - 1) return !Separator(position) && data[position] < 128;
         return position == length - 2 && Digits(position, 2);
     }
@@ -366,6 +365,18 @@ void PadPair(EncoderState& s) {
         s.AddValues(static_cast<uint32_t>(kUpperShiftSet) | static_cast<uint32_t>(kUpperShiftValue) << 8, 2);
 }
 
+// The mode closes as it does anywhere: Decimal with its 111111, C40 and Text
+// completing their pair, then the unlatch.
+void CloseToAscii(EncoderState& s) {
+    if (s.mode == kModeDecimal) {
+        EndDecimalWithoutDigit(s, true);
+    } else if (s.mode != kModeAscii) {
+        PadPair(s);
+        s.Put(kUnlatch);
+        s.SwitchTo(kModeAscii);
+    }
+}
+
 void WriteStep(EncoderState& s, const PathStep& p, bool gs1) {
     switch (static_cast<Step>(p.step)) {
         case kStart: break;
@@ -402,15 +413,7 @@ void WriteStep(EncoderState& s, const PathStep& p, bool gs1) {
         }
         case kDecimalTriple: s.PutDecimalTriple(); break;
         case kDecimalDigit: s.EndDecimal(true); break;
-        case kClose:
-            if (s.mode == kModeDecimal) {
-                EndDecimalWithoutDigit(s, true);
-            } else {
-                PadPair(s);
-                s.Put(kUnlatch);
-                s.SwitchTo(kModeAscii);
-            }
-            break;
+        case kClose: CloseToAscii(s); break;
         case kByteField:
             s.LatchFromAscii(kModeByte);
             for (int32_t k = 0; k < p.fieldLength; ++k) s.AddToByteField(s.Next()[0]);
@@ -428,15 +431,7 @@ void WriteStep(EncoderState& s, const PathStep& p, bool gs1) {
 // The end chosen, after the path's last step.
 void WriteEnd(EncoderState& s, End end) {
     switch (end) {
-        case kEndClosed:
-            if (s.mode == kModeDecimal) {
-                EndDecimalWithoutDigit(s, true);
-            } else if (s.mode != kModeAscii) {
-                PadPair(s);
-                s.Put(kUnlatch);
-                s.SwitchTo(kModeAscii);
-            }
-            break;
+        case kEndClosed: CloseToAscii(s); break;
         case kEndFull: PadPair(s); break;
         case kEndAsciiLast:
             if (s.mode == kModeDecimal) {

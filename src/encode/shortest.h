@@ -13,7 +13,7 @@ namespace kvcodeone {
 // gives for capacity: the message after the h header codewords already in
 // buffer, its end rules and pads. Returns the codewords used (header
 // included, trailing pads excluded) or -1 when no choice fits. Allocates
-// nothing; its tables (about 70 KB) are on the stack.
+// nothing; its tables (about 100 KB) are on the stack.
 int32_t EncodeAfterHeaderShortest(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length, int32_t h);
 
 // The same for a GS1 element string: FNC1 first, each GS a separator.

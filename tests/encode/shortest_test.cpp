@@ -344,6 +344,9 @@ const std::vector<std::string> kAllClasses = {"0123456789", "ABCDEFGHIJKLMNOPQRS
                                               "\r*> 0123456789ABCXYZ", " .,-/:!\"#$%&'()+;<=?@[]^_`{|}~",
                                               std::string("\x80\xC3\xA9\xFF\x01\x1D\x00", 7)};
 
+const std::vector<std::string> kEciClasses = {"0123456789", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcxyz", "\\\\ *>\r",
+                                              std::string("\x80\xC3\xA9\xFF\x01\x00", 6)};
+
 std::string RandomMessage(std::mt19937& rng, Kind kind, int32_t length) {
     switch (kind) {
         case kProse: return RunsOf(rng, {"abcdefghijklmnopqrstuvwxyz", "      ", ".,", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789"}, length, 8);
@@ -366,20 +369,17 @@ std::string RandomMessage(std::mt19937& rng, Kind kind, int32_t length) {
             return s;
         }
         default: {
-            std::string s;
-            while (static_cast<int32_t>(s.size()) < length) {
-                switch (rng() % 4) {
-                    case 0: {
-                        char escape[16];
-                        std::snprintf(escape, sizeof escape, "\\%06u", static_cast<unsigned>(rng() % 1000000));
-                        s += escape;
-                        break;
-                    }
-                    case 1: s += "\\\\"; break;
-                    default: s += RunsOf(rng, kAllClasses, 1 + static_cast<int32_t>(rng() % 40), 12); break;
-                }
+            // Segments of any bytes, backslashes among them, most behind an
+            // escape of their own.
+            std::vector<kvtest::EciPart> segments;
+            for (int32_t total = 0; total < length;) {
+                kvtest::EciPart part;
+                part.eci = rng() % 4 ? static_cast<int32_t>(rng() % 1000000) : -1;
+                part.bytes = RunsOf(rng, kEciClasses, static_cast<int32_t>(rng() % 40), 12);
+                total += 7 + static_cast<int32_t>(part.bytes.size());
+                segments.push_back(part);
             }
-            return s;
+            return kvtest::EciProtocolForm(segments);
         }
     }
 }
