@@ -57,7 +57,11 @@ enum Step : uint8_t {
     kLatch,          // from ASCII into the state at the same position
 };
 
-constexpr uint8_t StepByte(Step step, int32_t from) { return static_cast<uint8_t>(step << 4 | from); }
+// A step byte as a type of its own: stores of it, unlike those of a char
+// type, cannot alias the counts, which then stay in registers.
+enum class Trace : uint8_t {};
+
+constexpr Trace StepByte(Step step, int32_t from) { return static_cast<Trace>(step << 4 | from); }
 
 constexpr std::array<uint8_t, 256> MakeValueCounts(const ByteTable& table) {
     std::array<uint8_t, 256> counts{};
@@ -98,7 +102,7 @@ struct Search {
     int32_t capacity;
     bool gs1;
     // The step that reached each state at each position.
-    uint8_t steps[kMaxPositions][kStates];
+    Trace steps[kMaxPositions][kStates];
     // The fewest codewords reaching ASCII at each position (for Byte fields).
     int16_t ascii[kMaxPositions];
     // The last four positions' counts.
@@ -113,8 +117,8 @@ struct Search {
     }
 
     // Keeps value and its step where it is fewer than the count there.
-    static KVCODEONE_ENCODE_INLINE void Relax(int32_t* row, uint8_t* stepRow, int32_t state, int32_t value,
-                                              uint8_t step) {
+    static KVCODEONE_ENCODE_INLINE void Relax(int32_t* row, Trace* stepRow, int32_t state, int32_t value,
+                                              Trace step) {
         if (value < row[state]) {
             row[state] = value;
             stepRow[state] = step;
@@ -143,7 +147,7 @@ struct Search {
 
         for (int32_t i = 0; i <= length; ++i) {
             int32_t* here = cost[i & 3];
-            uint8_t* step = steps[i];
+            Trace* step = steps[i];
             // The slot that i + 3 takes over, and its steps (only those of
             // states reached are read back, but every one is kept defined).
             if (i + 3 <= length) {
@@ -184,7 +188,7 @@ struct Search {
                 tail = (tail + 1) & 255;
             }
             // From ASCII into the other modes.
-            constexpr uint8_t kLatched = StepByte(kLatch, kAscii);
+            constexpr Trace kLatched = StepByte(kLatch, kAscii);
             Relax(here, step, kC40, a + 1, kLatched);
             Relax(here, step, kText, a + 1, kLatched);
             Relax(here, step, kEdi, a + 1, kLatched);
@@ -192,7 +196,7 @@ struct Search {
 
             // The steps that read bytes.
             int32_t* next = cost[(i + 1) & 3];
-            uint8_t* nextStep = steps[i + 1];
+            Trace* nextStep = steps[i + 1];
             if (separator) {
                 Relax(next, nextStep, kAscii, a + 1, StepByte(kFnc1, kAscii));
                 Relax(next, nextStep, DecimalState(0), a + 1, StepByte(kFnc1Decimal, kAscii));
@@ -219,7 +223,7 @@ struct Search {
                     Relax(cost[(i + 2) & 3], steps[i + 2], kAscii, a + 1, StepByte(kDigitPair, kAscii));
                     if (i + 2 < length && IsDigit(data[i + 2])) {
                         int32_t* third = cost[(i + 3) & 3];
-                        uint8_t* thirdStep = steps[i + 3];
+                        Trace* thirdStep = steps[i + 3];
                         for (int32_t k = 0; k < 4; ++k) {
                             const int32_t bits = 2 * k + 10;
                             Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
@@ -306,7 +310,7 @@ int32_t TracePath(const Search& search, int32_t position, int32_t state, PathSte
     // needed on the way back.
     for (;;) {
         if (n == room) return -1;
-        const uint8_t byte = search.steps[position][state];
+        const auto byte = static_cast<uint8_t>(search.steps[position][state]);
         const Step step = static_cast<Step>(byte >> 4);
         const int32_t from = byte & 15;
         PathStep& p = path[n++];
