@@ -1,12 +1,15 @@
 // The codeword encoder on messages of 10 to 1480 codewords, from easy data
-// to the mixes that keep the look-ahead scanning longest.
+// to the mixes that keep the look-ahead scanning longest, and the shortest
+// encoding on the same kinds.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "kvcodeone.h"
 #include "src/encode/encoder.h"
+#include "src/encode/shortest.h"
 #include "src/encode/version_table.h"
 
 namespace {
@@ -74,6 +77,31 @@ void BM_Encode(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.size()));
 }
 BENCHMARK(BM_Encode)->ArgsProduct({{0, 1, 2, 3, 4, 5}, {10, 44, 182, 732, 1480}})->ArgNames({"kind", "target"});
+
+// The same messages of 10 to 1400 bytes, each kind's unit repeated, three
+// ways: 0 the look-ahead (flags 0), 1 the library with KV_SMALLEST (the
+// look-ahead and the search beside it, the fewer codewords kept), 2 the
+// search alone.
+void BM_EncodeLength(benchmark::State& state) {
+    const Kind& kind = kKinds[state.range(0)];
+    const std::vector<uint8_t> m = Prefix(kind.head, kind.unit, static_cast<size_t>(state.range(1)));
+    const int64_t way = state.range(2);
+    const uint32_t flags = way ? KV_SMALLEST : 0u;
+    const auto length = static_cast<int32_t>(m.size());
+    std::vector<uint8_t> buffer(kCodewordBufferSize);
+    int32_t count = 0;
+    for (auto _ : state) {
+        count = way == 2 ? EncodeCodewordsWith(kvcodeone::kShortestLoops, buffer.data(), m.data(), kAutoCapacity,
+                                               length, flags, 0)
+                         : EncodeCodewords(buffer.data(), m.data(), kAutoCapacity, length, flags, 0);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["codewords"] = count;
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(m.size()));
+}
+BENCHMARK(BM_EncodeLength)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {10, 40, 160, 700, 1400}, {0, 1, 2}})
+    ->ArgNames({"kind", "length", "way"});
 
 // Messages that do not fit: one just too long for H fails when room runs
 // out; a megabyte is refused before it is read.

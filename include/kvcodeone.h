@@ -77,6 +77,8 @@ extern "C" {
 #define KV_TRANSPARENT 0x0400u   /* light areas left unpainted (size > 56, more than 1 bpp) */
 #define KV_GS1 0x0800u           /* a GS1 element string: FNC1 first, each GS byte (0x1D) a separator */
 #define KV_ECI 0x1000u           /* ECI protocol form: \dddddd designates an ECI, \\ is one backslash */
+#define KV_SMALLEST 0x2000u      /* the fewest data codewords of any choice of modes (always so for
+                                    KV_GS1 and KV_ECI); without it a plain message keeps its encoding */
 
 /* version: 0 lets the library choose; 3 to 10 are the versions A to H. */
 #define KV_VERSION_AUTO 0

@@ -131,6 +131,10 @@ namespace KvCodeOne
         /// <summary>The whole message in Byte mode.</summary>
         public bool BytesOnly { get; set; }
 
+        /// <summary>The fewest data codewords of any choice of modes (GS1 and ECI messages always have them);
+        /// without it a plain message keeps the encoding it always had.</summary>
+        public bool Smallest { get; set; }
+
         /// <summary>The message is a GS1 element string: each GS byte (0x1D) separates two elements.</summary>
         public bool Gs1 { get; set; }
 
@@ -406,6 +410,7 @@ namespace KvCodeOne
             options.flags = (uint)s.Align;
             if (s.Program) options.flags |= Kv.KV_PROGRAM;
             if (s.BytesOnly) options.flags |= Kv.KV_BYTES_ONLY;
+            if (s.Smallest) options.flags |= Kv.KV_SMALLEST;
             if (s.Gs1) options.flags |= Kv.KV_GS1;
             if (s.Eci || s.EciNumber.HasValue) options.flags |= Kv.KV_ECI;
             if (s.Transparent) options.flags |= Kv.KV_TRANSPARENT;

@@ -81,6 +81,7 @@ namespace KvCodeOne
         public const uint KV_TRANSPARENT = 0x0400;   // light areas left unpainted (more than 1 bpp)
         public const uint KV_GS1 = 0x0800;           // a GS1 element string: FNC1 first, each GS (0x1D) a separator
         public const uint KV_ECI = 0x1000;           // ECI protocol form: \dddddd designates an ECI, \\ is one backslash
+        public const uint KV_SMALLEST = 0x2000;      // the fewest data codewords of any choice of modes (always for KV_GS1, KV_ECI)
 
         // version: 0 lets the library choose; 3 to 10 are the versions A to H.
         public const int KV_VERSION_AUTO = 0;

@@ -7,6 +7,7 @@
 #include "kvcodeone.h"
 #include "src/encode/char_classes.h"
 #include "src/encode/codeword_values.h"
+#include "src/encode/shortest.h"
 #include "src/encode/version_table.h"
 
 namespace kvcodeone {
@@ -17,8 +18,6 @@ constexpr int32_t ClampCapacity(int32_t capacity) {
 }
 
 static_assert(kMaxFittingLength == 12 * kAutoCapacity / 5);
-
-constexpr ModeLoops kLibraryLoops{EncodeAfterHeader, EncodeAfterHeaderGs1};
 
 // A GS1 or ECI message behind the h header codewords: the GS1 loop, or the
 // flag (129) and the plain loop over the flag's backslash and the message.
@@ -125,9 +124,31 @@ int32_t WriteHeaderCodewords(uint8_t* buffer, uint32_t flags, uint32_t append) {
 // of modes fits, and the loop would only fail later.
 bool MessageCannotFit(int64_t length, int64_t room) { return 5 * length > 12 * room; }
 
+// The shortest encoding in a buffer of its own, taken when it has fewer
+// codewords than the count already in buffer (-1: none fitted).
+[[gnu::noinline]] int32_t EncodeShorterIfAny(bool bounded, uint8_t* buffer, const uint8_t* data, int32_t capacity,
+                                             int32_t length, uint32_t flags, uint32_t append, int32_t count) {
+    uint8_t shortest[kCodewordBufferSize];
+    const int32_t fewest = EncodeBehindHeader(kShortestLoops, bounded, shortest, data, capacity, length, flags, append);
+    if (fewest < 0 || (count >= 0 && fewest >= count)) return count;
+    std::memcpy(buffer, shortest, static_cast<size_t>(ClampCapacity(capacity)));
+    return fewest;
+}
+
+// The look-ahead's codewords, replaced by the shortest encoding's only where
+// those are fewer: where both take as many, a symbol keeps the codewords the
+// established writers mostly agree with.
+KVCODEONE_ENCODE_INLINE int32_t EncodeWithLibraryLoops(bool bounded, uint8_t* buffer, const uint8_t* data,
+                                                       int32_t capacity, int32_t length, uint32_t flags,
+                                                       uint32_t append) {
+    const int32_t count = EncodeBehindHeader(kLookAheadLoops, bounded, buffer, data, capacity, length, flags, append);
+    if ((flags & (KV_GS1 | KV_ECI | KV_SMALLEST)) == 0) return count;
+    return EncodeShorterIfAny(bounded, buffer, data, capacity, length, flags, append, count);
+}
+
 int32_t EncodeCodewordsUnbounded(uint8_t* buffer, const uint8_t* data, int32_t capacity,
                                  int32_t length, uint32_t flags, uint32_t append) {
-    return EncodeBehindHeader(kLibraryLoops, false, buffer, data, capacity, length, flags, append);
+    return EncodeWithLibraryLoops(false, buffer, data, capacity, length, flags, append);
 }
 
 int32_t EncodeCodewordsWith(const ModeLoops& loops, uint8_t* buffer, const uint8_t* data, int32_t capacity,
@@ -137,7 +158,7 @@ int32_t EncodeCodewordsWith(const ModeLoops& loops, uint8_t* buffer, const uint8
 
 int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, int32_t length,
                         uint32_t flags, uint32_t append) {
-    return EncodeBehindHeader(kLibraryLoops, true, buffer, data, capacity, length, flags, append);
+    return EncodeWithLibraryLoops(true, buffer, data, capacity, length, flags, append);
 }
 
 int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,

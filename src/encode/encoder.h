@@ -59,7 +59,9 @@ constexpr int32_t kMaxFittingLength = 12 * 1480 / 5;
 // The mode encoding against capacity data codewords (clamped to 0..1480):
 // header, message, pads up to capacity. With KV_GS1 FNC1 follows the header
 // and each GS is a separator; with KV_ECI the flag (129) follows it and the
-// flag's backslash comes before the message. Returns the codewords used, header
+// flag's backslash comes before the message. With KV_GS1, KV_ECI or
+// KV_SMALLEST the shortest encoding's codewords replace the look-ahead's
+// where they are fewer (shortest.h). Returns the codewords used, header
 // included and trailing pads excluded, or -1 when the message does not fit.
 // A message that cannot fit whatever its modes (see MessageCannotFit) is
 // refused before any byte of it is read, so the work is bounded by the

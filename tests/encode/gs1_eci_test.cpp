@@ -13,7 +13,9 @@
 #include "encode_support.h"
 #include "kvcodeone.h"
 #include "reference/step_encoder.h"
+#include "rules_decoder.h"
 #include "src/encode/encoder.h"
+#include "src/encode/shortest.h"
 #include "src/encode/version_table.h"
 #include "src/read/decode.h"
 #include "src/read/reader.h"
@@ -34,162 +36,22 @@ int32_t UsedCodewords(const std::vector<uint8_t>& codewords) {
     return n;
 }
 
-// The rules the worked examples follow, as a decoder of their own apart
-// from the library's reader: data codewords (no header) to characters in
-// every mode, then FNC1 first dropped and each later one a GS, or the ECI
-// flag's backslash dropped and the escapes resolved into segments.
-struct ByTheRules {
-    bool ok = false;
-    bool gs1 = false;
-    std::vector<kvtest::EciPart> parts;  // one part without ECI for a GS1 or plain message
-    std::string text;                    // the parts' bytes together
-};
-
-ByTheRules DecodeByTheRules(const std::vector<uint8_t>& cw) {
-    ByTheRules r;
-    std::string chars;
-    const size_t n = cw.size();
-    size_t i = 0;
-    bool eci = false;
-    if (n > 1 && cw[0] == 129 && cw[1] != 129) eci = true, i = 1;
-    if (n > 0 && (cw[0] == 232 || cw[0] == 236)) r.gs1 = true;
-    bool first = true;  // the next FNC1 is the one in first position
-    auto fnc1 = [&] {
-        if (!first) chars += '\x1d';
-        first = false;
-    };
-    auto decimal = [&](bool prefixed) {  // from codeword i; false on a bad stream
-        const size_t end = n * 8;
-        size_t bit = i * 8;
-        auto read = [&](int count) {
-            int v = 0;
-            for (int k = 0; k < count; ++k, ++bit) v = v << 1 | (cw[bit / 8] >> (7 - bit % 8) & 1);
-            return v;
-        };
-        // The last codeword completed: a 4-bit digit field (1111 for none), 01, or both.
-        auto complete = [&] {
-            if (bit % 8 == 2 || bit % 8 == 4) {
-                const int field = read(4);
-                if (field >= 1 && field <= 10) chars += static_cast<char>('0' + field - 1);
-            }
-            if (bit % 8 == 6) read(2);
-        };
-        if (prefixed && read(4) != 15) return false;
-        while (bit < end) {
-            const size_t at = bit;
-            if (end - bit >= 6 && read(6) == 63) {  // the unlatch bits
-                complete();
-                break;
-            }
-            bit = at;
-            if (bit / 8 == n - 1) {  // one codeword of room was left: no unlatch bits
-                if (bit % 8 != 0) complete();
-                break;
-            }
-            const int group = read(10);
-            if (group < 1 || group > 1000) return false;
-            chars += std::to_string(1000 + group - 1).substr(1);
-        }
-        i = bit / 8;
-        return true;
-    };
-    auto values = [&](int mode) {  // C40 1, Text 2, EDI 3, from codeword i up to the unlatch
-        int set = 0;
-        bool upper = false;
-        auto put = [&](int c) {
-            chars += static_cast<char>(upper ? c + 128 : c);
-            upper = false;
-        };
-        while (i + 1 < n && cw[i] != 255) {
-            const int packed = cw[i] * 256 + cw[i + 1] - 1;
-            i += 2;
-            for (int v : {packed / 1600, packed / 40 % 40, packed % 40}) {
-                if (mode == 3) {
-                    put(v == 0 ? '\r' : v == 1 ? '*' : v == 2 ? '>' : v == 3 ? ' ' : v <= 13 ? '0' + v - 4 : 'A' + v - 14);
-                } else if (set == 0) {
-                    if (v <= 2) set = v + 1;
-                    else put(v == 3 ? ' ' : v <= 13 ? '0' + v - 4 : (mode == 1 ? 'A' : 'a') + v - 14);
-                } else if (set == 1) {
-                    put(v), set = 0;
-                } else if (set == 2) {
-                    if (v == 27) fnc1();
-                    else if (v == 30) upper = true;
-                    else put(v <= 14 ? 33 + v : v <= 21 ? 43 + v : 69 + v);
-                    set = 0;
-                } else {
-                    put(mode == 1 || v == 0 || v >= 27 ? 96 + v : 64 + v), set = 0;
-                }
-            }
-        }
-        if (i < n && cw[i] == 255) ++i;
-    };
-    while (i < n) {
-        const int c = cw[i++];
-        if (c >= 1 && c <= 128) {
-            chars += static_cast<char>(c - 1);
-        } else if (c == 129) {
-            break;
-        } else if (c <= 229) {
-            chars += std::to_string(c - 30).substr(1);  // 130 + NN: "NN"
-        } else if (c == 230 || c == 239 || c == 238) {
-            values(c == 230 ? 1 : c == 239 ? 2 : 3);
-        } else if (c == 231) {
-            size_t length = cw[i++];
-            if (length == 0) length = n - i;
-            else if (length >= 250) length = (length - 249) * 250 + cw[i++];
-            if (i + length > n) return r;
-            chars.append(cw.begin() + static_cast<std::ptrdiff_t>(i), cw.begin() + static_cast<std::ptrdiff_t>(i + length));
-            i += length;
-        } else if (c == 232) {
-            fnc1();
-        } else if (c == 235) {
-            chars += static_cast<char>(cw[i++] + 127);
-        } else if (c == 236) {
-            fnc1();
-            if (!decimal(false)) return r;
-        } else if (c >= 240) {
-            --i;
-            if (!decimal(true)) return r;
-        } else {
-            return r;
-        }
-    }
-    if (eci) {
-        if (chars.empty() || chars[0] != '\\') return r;
-        kvtest::EciPart part;
-        for (size_t k = 1; k < chars.size(); ++k) {
-            if (chars[k] != '\\') {
-                part.bytes += chars[k];
-            } else if (k + 1 < chars.size() && chars[k + 1] == '\\') {
-                part.bytes += '\\', ++k;
-            } else {
-                if (k + 7 > chars.size()) return r;
-                if (!part.bytes.empty() || !r.parts.empty() || part.eci >= 0) r.parts.push_back(part);
-                part = {std::stoi(chars.substr(k + 1, 6)), ""};
-                k += 6;
-            }
-        }
-        r.parts.push_back(part);
-        for (const auto& p : r.parts) r.text += p.bytes;
-    } else {
-        r.parts.push_back({-1, chars});
-        r.text = chars;
-    }
-    r.ok = true;
-    return r;
-}
-
 // The examples where our codewords differ from the writers', by line of the
-// file, and why. Everywhere else they are the same codeword for codeword.
-const std::map<int, const char*> kDiffering = {
+// file, and why, with how many codewords more ours take (negative: fewer).
+// Everywhere else they are the same codeword for codeword.
+struct Difference {
+    const char* why;
+    int32_t extra;
+};
+const std::map<int, Difference> kDiffering = {
     // C40 and Text ending with two values pending: we pad the last pair and
     // unlatch, the writers unlatch and write both bytes in ASCII; as many
     // codewords either way.
-    {17, "end of C40"}, {19, "end of C40"}, {22, "end of Text"}, {23, "end of Text"},
-    {31, "end of Text"}, {68, "end of C40"}, {70, "end of Text"}, {85, "end of Text"},
-    // Our look-ahead prices each element alone: five capitals stay in ASCII,
-    // where the writers go on in C40 through the separator. One codeword more.
-    {18, "look-ahead stops at the separator"},
+    {17, {"end of C40", 0}}, {19, {"end of C40", 0}}, {22, {"end of Text", 0}}, {23, {"end of Text", 0}},
+    {31, {"end of Text", 0}}, {68, {"end of C40", 0}}, {70, {"end of Text", 0}}, {85, {"end of Text", 0}},
+    // The shortest encoding takes fewer codewords than the writers.
+    {33, {"shortest encoding", -6}},
+    {81, {"shortest encoding", -7}},
 };
 
 TEST(Gs1EciCodewords, AsTheWritersWriteThem) {
@@ -220,16 +82,17 @@ TEST(Gs1EciCodewords, AsTheWritersWriteThem) {
             same += ours == v.codewords;
             continue;
         }
-        // Where they differ ours still read as the same message, in at most
-        // one codeword more.
+        // Where they differ ours still read as the same message, in as many
+        // codewords as listed.
         EXPECT_NE(ours, v.codewords) << "line " << line << " now agrees: take it off the list";
-        EXPECT_LE(UsedCodewords(ours), UsedCodewords(v.codewords) + 1) << line;
+        EXPECT_EQ(UsedCodewords(ours), UsedCodewords(v.codewords) + differing->second.extra)
+            << line << " " << differing->second.why;
         reader::DecodedMessage m;
         ASSERT_EQ(reader::DecodeCodewords(ours.data(), capacity, m), reader::ReadStatus::kOk) << line;
         EXPECT_EQ(std::string(m.bytes.begin(), m.bytes.end()), v.data) << line;
         EXPECT_EQ(m.gs1, v.gs1) << line;
     }
-    EXPECT_EQ(same, 77);
+    EXPECT_EQ(same, 76);
 }
 
 TEST(Gs1EciCodewords, FormsThatAreRefused) {
@@ -352,35 +215,91 @@ std::string RandomEciMessage(std::mt19937& rng) {
     return s;
 }
 
+// An ECI message's bytes with its escapes resolved, and the ECIs it names.
+struct Resolved {
+    std::string bytes;
+    std::vector<int32_t> ecis;
+};
+
+Resolved ResolveEscapes(const std::string& m) {
+    Resolved r;
+    for (size_t i = 0; i < m.size();) {
+        if (m[i] != '\\') {
+            r.bytes += m[i++];
+        } else if (m[i + 1] == '\\') {
+            r.bytes += '\\';
+            i += 2;
+        } else {
+            r.ecis.push_back(std::stoi(m.substr(i + 1, 6)));
+            i += 7;
+        }
+    }
+    return r;
+}
+
+// The look-ahead's loop against the step encoder; the library's codewords,
+// the shortest encoding's where it is shorter, never longer than the
+// look-ahead's and read back by the reader and by the rules above.
 TEST(Gs1EciCodewords, LoopAgreesWithTheStepEncoder) {
     std::mt19937 rng(20261225);
+    int32_t shorter = 0;
     for (int32_t trial = 0; trial < 3000; ++trial) {
         const bool gs1 = trial % 2 == 0;
         const std::string m = gs1 ? RandomElementString(rng) : RandomEciMessage(rng);
-        const uint32_t flags = (gs1 ? KV_GS1 : KV_ECI) | (trial % 7 == 0 ? KV_APPEND | KV_PROGRAM : 0);
-        const uint32_t append = trial % 7 == 0 ? 0x0502 : 0;
+        const bool header = trial % 7 == 0;
+        const uint32_t flags = (gs1 ? KV_GS1 : KV_ECI) | (header ? KV_APPEND | KV_PROGRAM : 0);
+        const uint32_t append = header ? 0x0502 : 0;
         const auto* data = reinterpret_cast<const uint8_t*>(m.data());
         const int32_t length = static_cast<int32_t>(m.size());
         ASSERT_EQ(CheckMessageForm(data, length, flags), KV_OK) << ::testing::PrintToString(m);
         for (int32_t version : {kVersionAuto, 3 + trial % 8}) {
             const int32_t capacity = VersionTable[version].dataCapacity;
-            std::vector<uint8_t> ours(kCodewordBufferSize, 0), theirs(kCodewordBufferSize, 0);
-            const int32_t a = EncodeCodewords(ours.data(), data, capacity, length, flags, append);
+            std::vector<uint8_t> lookAhead(kCodewordBufferSize, 0), theirs(kCodewordBufferSize, 0);
+            std::vector<uint8_t> ours(kCodewordBufferSize, 0);
+            const int32_t a = EncodeCodewordsWith(kLookAheadLoops, lookAhead.data(), data, capacity, length, flags,
+                                                  append);
             const int32_t b = EncodeCodewordsReference(theirs.data(), data, capacity, length, flags, append);
             ASSERT_EQ(a, b) << ::testing::PrintToString(m) << " capacity " << capacity;
-            if (a < 0) continue;
-            ASSERT_EQ(ours, theirs) << ::testing::PrintToString(m) << " capacity " << capacity;
-            // And the codewords read back as the message.
+            if (a >= 0) {
+                ASSERT_EQ(lookAhead, theirs) << ::testing::PrintToString(m) << " capacity " << capacity;
+            }
+            const int32_t c = EncodeCodewords(ours.data(), data, capacity, length, flags, append);
+            if (a >= 0) {
+                ASSERT_GE(c, 0) << ::testing::PrintToString(m) << " capacity " << capacity;
+                ASSERT_LE(c, a) << ::testing::PrintToString(m) << " capacity " << capacity;
+                shorter += c < a;
+                if (c == a) {
+                    EXPECT_EQ(ours, lookAhead) << ::testing::PrintToString(m);
+                }
+            }
+            if (c < 0) continue;
             reader::DecodedMessage read;
             ASSERT_EQ(reader::DecodeCodewords(ours.data(), capacity, read), reader::ReadStatus::kOk)
-                << ::testing::PrintToString(m);
+                << ::testing::PrintToString(m) << " capacity " << capacity;
             EXPECT_EQ(read.gs1, gs1);
             EXPECT_EQ(read.eci, !gs1);
             if (gs1) {
                 EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), m);
             }
+            if (header) continue;
+            const ByTheRules rules = DecodeByTheRules(std::vector<uint8_t>(ours.begin(), ours.begin() + capacity));
+            ASSERT_TRUE(rules.ok) << ::testing::PrintToString(m) << " capacity " << capacity;
+            EXPECT_EQ(rules.gs1, gs1);
+            if (gs1) {
+                EXPECT_EQ(rules.text, m) << " capacity " << capacity;
+            } else {
+                const Resolved expected = ResolveEscapes(m);
+                EXPECT_EQ(rules.text, expected.bytes) << ::testing::PrintToString(m);
+                EXPECT_EQ(std::string(read.bytes.begin(), read.bytes.end()), expected.bytes);
+                std::vector<int32_t> ecis;
+                for (const kvtest::EciPart& part : rules.parts)
+                    if (part.eci >= 0) ecis.push_back(part.eci);
+                EXPECT_EQ(ecis, expected.ecis) << ::testing::PrintToString(m);
+            }
         }
     }
+    // The shortest encoding saves codewords on a good share of them.
+    EXPECT_GT(shorter, 300);
 }
 
 }  // namespace

@@ -226,6 +226,16 @@ TEST(CommandOptions, OneBitPolarity) {
     }
 }
 
+// --smallest: the shortest encoding fits in A what the look-ahead puts in B,
+// and the symbol reads back.
+TEST(CommandOptions, SmallestTakesTheFewestCodewords) {
+    EXPECT_EQ(RunCommand({"size", "Kg Kg QTY 12"}).out, "130 130 px B\n");
+    EXPECT_EQ(RunCommand({"size", "--smallest", "Kg Kg QTY 12"}).out, "110 100 px A\n");
+    TempDir dir;
+    ASSERT_EQ(RunCommand({"write", "--smallest", "Kg Kg QTY 12", dir / "s.txt"}).exit, 0);
+    EXPECT_EQ(Bytes(reader::ReadMatrix(TextMatrix(ReadFileBytes(dir / "s.txt"))).message.bytes), "Kg Kg QTY 12");
+}
+
 TEST(CommandOptions, SizeInEachUnit) {
     EXPECT_EQ(RunCommand({"size", "A"}).out, "110 100 px A\n");
     // Units of print to two decimals: 110 x 100 pixels at 300 dpi.

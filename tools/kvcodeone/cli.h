@@ -83,7 +83,7 @@ struct Settings {
     LONG boxLeft = 0, boxTop = 0, boxWidth = 0, boxHeight = 0;
     bool hasAlign = false;
     DWORD align = 0;
-    DWORD flags = 0;  // KV_APPEND, KV_PROGRAM, KV_BYTES_ONLY, KV_TRANSPARENT, KV_GS1, KV_ECI
+    DWORD flags = 0;  // KV_APPEND, KV_PROGRAM, KV_BYTES_ONLY, KV_SMALLEST, KV_TRANSPARENT, KV_GS1, KV_ECI
     DWORD append = 0;
     bool hasFore = false, hasBack = false;
     uint32_t fore = 0x000000;  // 0xRRGGBB as written

@@ -100,6 +100,8 @@ inline constexpr char kWriteHelp[] =
     "  -a, --append=P/T       structured append: symbol P of T (T up to 128)\n"
     "  -p, --program          add the reader-programming codeword\n"
     "      --bytes-only       encode the whole message in Byte mode\n"
+    "      --smallest         the fewest codewords of any choice of modes (always so\n"
+    "                         for --gs1 and ECI messages)\n"
     "Placement (PNG, BMP, TIFF, GIF, raw; not with --quiet, --rotate, --scale below 5):\n"
     "      --canvas=WxH       an image of this size instead of the symbol's own\n"
     "      --box=L,T[,W,H]    the placement box on the canvas (W, H 0: to the edge)\n"
@@ -126,6 +128,8 @@ inline constexpr char kSizeHelp[] =
     "  -a, --append=P/T       structured append: symbol P of T\n"
     "  -p, --program          add the reader-programming codeword\n"
     "      --bytes-only       encode the whole message in Byte mode\n"
+    "      --smallest         the fewest codewords of any choice of modes (always so\n"
+    "                         for --gs1 and ECI messages)\n"
     "\n" KVCODEONE_EXIT_HELP;
 
 inline constexpr char kReadHelp[] =

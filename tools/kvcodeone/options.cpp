@@ -21,7 +21,7 @@ namespace {
 enum CommandMask : unsigned { kW = 1, kS = 2, kR = 4, kWS = kW | kS };
 
 enum class Id {
-    kHelp, kFile, kEscapes, kSymbolVersion, kModule, kScale, kDpi, kUnits, kAppend, kProgram, kBytesOnly,
+    kHelp, kFile, kEscapes, kSymbolVersion, kModule, kScale, kDpi, kUnits, kAppend, kProgram, kBytesOnly, kSmallest,
     kOutput, kType, kBpp, kFore, kBack, kTransparent, kCanvas, kBox, kAlign, kBitOrder, kDarkBit,
     kInfo, kText, kGs1, kEci, kEciEscapes, kAll, kVersion, kQuiet, kRotate, kBatch, kBatchNul, kBinary,
     kAnnotate,
@@ -48,6 +48,7 @@ constexpr OptionInfo kOptions[] = {
     {"append", 'a', true, kWS, Id::kAppend},
     {"program", 'p', false, kWS, Id::kProgram},
     {"bytes-only", 0, false, kWS, Id::kBytesOnly},
+    {"smallest", 0, false, kWS, Id::kSmallest},
     {"gs1", 0, false, kW | kS | kR, Id::kGs1},
     {"eci", 0, true, kWS, Id::kEci},
     {"eci-escapes", 0, false, kWS, Id::kEciEscapes},
@@ -233,6 +234,7 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
         }
         case Id::kProgram: s.flags |= KV_PROGRAM; break;
         case Id::kBytesOnly: s.flags |= KV_BYTES_ONLY; break;
+        case Id::kSmallest: s.flags |= KV_SMALLEST; break;
         case Id::kOutput:
             s.hasOutput = true;
             s.output = v;

@@ -294,6 +294,11 @@ namespace KvCodeOne.Tests
             Expect.Equal(new CodeOneSize(9, 8), CodeOne.GetSize(one, new CodeOneSettings { Units = CodeOneUnits.Millimetres }), "mm");
             // 20 thousandths at 300 dpi: 6-pixel modules; version C is 36 x 32 modules.
             Expect.Equal(new CodeOneSize(216, 192), CodeOne.GetSize(one, new CodeOneSettings { ModuleSize = 20, Version = CodeOneSettings.VersionOf('C') }), "version C");
+            // The shortest encoding fits in A what the look-ahead puts in B.
+            var tight = Encoding.ASCII.GetBytes("Kg Kg QTY 12");
+            Expect.Equal(new CodeOneSize(130, 130), CodeOne.GetSize(tight), "look-ahead: version B");
+            Expect.Equal(new CodeOneSize(110, 100), CodeOne.GetSize(tight, new CodeOneSettings { Smallest = true }), "smallest: version A");
+            Helper.ExpectRoundTrip(tight, 8, new CodeOneSettings { Smallest = true }, "smallest");
         }
 
         static void RoundTripEveryFormat()

@@ -9,7 +9,7 @@ from typing import Any, Optional, Sequence, Tuple, Union
 
 from . import _eci, _native, gs1 as _gs1
 from ._native import (KV_ALIGN_BOTTOM, KV_ALIGN_HCENTER, KV_ALIGN_RIGHT, KV_ALIGN_VCENTER, KV_APPEND,
-                      KV_BYTES_ONLY, KV_COLORS, KV_ECI, KV_GS1, KV_PROGRAM, KV_TRANSPARENT,
+                      KV_BYTES_ONLY, KV_COLORS, KV_ECI, KV_GS1, KV_PROGRAM, KV_SMALLEST, KV_TRANSPARENT,
                       KV_UNITS_INCH100, KV_UNITS_MM, KV_UNITS_PIXELS, KV_VERSION_AUTO, Options, Target, check)
 from ._pixels import RGB, Pixels, bit_mask
 
@@ -274,7 +274,8 @@ class Call:
     def __init__(self, data: Message, *, version: Any, module: Any, scale: Any, dpi: Any, dpi_y: Any,
                  units: Any, left: Any, top: Any, box_width: Any, box_height: Any, align: Any, flags: Any,
                  append: Any, program: bool, bytes_only: bool, gs1: bool, gs1_raw: bool, eci: Any,
-                 eci_escapes: bool, transparent: bool = False, fore: Colour = None, back: Colour = None) -> None:
+                 eci_escapes: bool, transparent: bool = False, fore: Colour = None, back: Colour = None,
+                 smallest: bool = False) -> None:
         self.dpi = _in_range("dpi", dpi, 1, _MAX_DPI)
         self.dpi_y = _in_range("dpi_y", dpi_y, 0, _MAX_DPI)
         message, form = message_bytes(data, gs1, gs1_raw, eci, eci_escapes, bytes_only)
@@ -292,6 +293,8 @@ class Call:
             options.flags |= KV_PROGRAM
         if bytes_only:
             options.flags |= KV_BYTES_ONLY
+        if smallest:
+            options.flags |= KV_SMALLEST
         if transparent:
             options.flags |= KV_TRANSPARENT
         word = append_word(append)
@@ -354,13 +357,14 @@ def size(data: Message, version: Union[str, int, None] = None, module: int = 0, 
          dpi_y: int = 0, units: Union[str, int] = "px", *, scale: Optional[int] = None, flags: int = 0,
          append: Union[None, str, Sequence[int]] = None, program: bool = False, bytes_only: bool = False,
          gs1: bool = False, gs1_raw: bool = False, eci: Optional[int] = None,
-         eci_escapes: bool = False) -> Tuple[int, int]:
+         eci_escapes: bool = False, smallest: bool = False) -> Tuple[int, int]:
     """The symbol's (width, height), quiet zone included, in units: "px", "in100" or "mm".
 
     Takes the message and the same settings as write()."""
     call = Call(data, version=version, module=module, scale=scale, dpi=dpi, dpi_y=dpi_y, units=units, left=0,
                 top=0, box_width=0, box_height=0, align=None, flags=flags, append=append, program=program,
-                bytes_only=bytes_only, gs1=gs1, gs1_raw=gs1_raw, eci=eci, eci_escapes=eci_escapes)
+                bytes_only=bytes_only, gs1=gs1, gs1_raw=gs1_raw, eci=eci, eci_escapes=eci_escapes,
+                smallest=smallest)
     return call.measure()
 
 
@@ -371,7 +375,7 @@ def write(data: Message, version: Union[str, int, None] = None, module: int = 0,
           append: Union[None, str, Sequence[int]] = None, program: bool = False, bytes_only: bool = False,
           fore: Colour = None, back: Colour = None, transparent: bool = False,
           bit_order: Union[str, int] = 0, mono_polarity: int = 0, gs1: bool = False, gs1_raw: bool = False,
-          eci: Optional[int] = None, eci_escapes: bool = False) -> Pixels:
+          eci: Optional[int] = None, eci_escapes: bool = False, smallest: bool = False) -> Pixels:
     """Paints the message (bytes, or str) and returns its Pixels.
 
     version: None or "auto" (the smallest that holds the message), "A" to "H", or 3 to 10.
@@ -386,7 +390,8 @@ def write(data: Message, version: Union[str, int, None] = None, module: int = 0,
         ",top", ",middle" or ",bottom" (the command's words), or words such as "right bottom"
         ("center" alone centres both ways).
     append: (position, total) or "P/T" for structured append; program: the reader-programming
-        marker; bytes_only: the whole message in Byte mode.
+        marker; bytes_only: the whole message in Byte mode; smallest: the fewest codewords of
+        any choice of modes (GS1 and ECI messages always have them).
     gs1: the message is GS1 data in human form, "[01]09501101530003[10]AB-123" or with
         parentheses, parsed and checked as the command's --gs1 does (kvcodeone.gs1.parse);
         gs1_raw: the message is the element string itself (b"\\x1d" between elements).
@@ -410,7 +415,7 @@ def write(data: Message, version: Union[str, int, None] = None, module: int = 0,
     call = Call(data, version=version, module=module, scale=scale, dpi=dpi, dpi_y=dpi_y, units=units, left=left,
                 top=top, box_width=box_width, box_height=box_height, align=align, flags=flags, append=append,
                 program=program, bytes_only=bytes_only, gs1=gs1, gs1_raw=gs1_raw, eci=eci,
-                eci_escapes=eci_escapes, transparent=transparent, fore=fore, back=back)
+                eci_escapes=eci_escapes, transparent=transparent, fore=fore, back=back, smallest=smallest)
     if width is None or height is None:
         w, h = call.measure(in_pixels=True)
         width = w if width is None else width

@@ -125,3 +125,15 @@ def test_gs1_and_eci(helper, message, settings, read):
     assert caught.value.status == kvcodeone.KV_ERR_GS1
     with pytest.raises(ValueError, match="gs1_raw and eci_escapes cannot go together"):
         kvcodeone.write(message, gs1_raw=True, eci_escapes=True)
+
+
+def test_smallest_takes_the_fewest_codewords(helper):
+    # The look-ahead keeps this message in ASCII and C40 for version B; the
+    # shortest encoding fits it in A. Both read back as the message.
+    message = b"Kg Kg QTY 12"
+    assert kvcodeone.size(message) == (130, 130)
+    assert kvcodeone.size(message, smallest=True) == (110, 100)
+    assert kvcodeone.size(message, flags=kvcodeone.KV_SMALLEST) == (110, 100)
+    for smallest, version in ((False, 4), (True, 3)):
+        status, read, info = helper.read_pixels(kvcodeone.write(message, smallest=smallest))
+        assert status == 0 and read == message and info.version == version
