@@ -320,6 +320,9 @@ bool TraceStack(const View& view, double guess, Stack& stack) {
                     ++misses;
                     continue;
                 }
+                // Dark all across after a light step is what lies beyond a
+                // narrow quiet zone, not more of the bar.
+                if (misses > 0 && -runBegin >= 1.5 * m && runEnd >= 1.5 * m) break;
                 misses = 0;
                 lastDark = s;
                 // A narrow run re-centres the trace; a wide one is the bar with

@@ -21,11 +21,16 @@ bool FitEdge(const View& view, const Transform& t, bool horizontal, bool far, in
     const double step = 0.1;
     for (int32_t k = 0; k < count; ++k) {
         const double along = k + 0.5;
+        // Dark surroundings beyond a quiet zone narrower than the look-out
+        // are passed over until the quiet zone's light shows.
+        bool light = false;
         for (double d = -1.5; d <= 0.8; d += step) {
             const double across = far ? limit - d : d;
             const Point p = horizontal ? t.Map(along, across) : t.Map(across, along);
             if (!view.Inside(p)) break;
-            if (view.Darkness(p) > 0) {
+            if (view.Darkness(p) <= 0) {
+                light = true;
+            } else if (light || d > -1.2) {
                 if (d > -1.2) found.push_back({along, d});
                 break;
             }
