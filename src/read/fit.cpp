@@ -306,10 +306,14 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
     for (int32_t v = kFirstVersion; v <= kLastVersion; ++v) {
         const VersionInfo& info = VersionTable[v];
         const int32_t darkBars = info.fullBars + info.boxBars + 2;
-        // The full bars are the symbol's width; the pitch along the bars
-        // may differ from the pitch across by a few percent in perspective.
+        // The full bars are the symbol's width. The pitch along the bars
+        // may differ from the pitch across by a few percent in perspective,
+        // and by up to two thirds when the camera is tilted 50 degrees:
+        // modules need not be square, and the fixed modules the map finds
+        // tell the versions apart.
         const double along = longest / info.columns;
-        if (along < 0.84 * pitch || along > 1.2 * pitch) continue;
+        if (along < 0.58 * pitch || along > 1.75 * pitch) continue;
+        const bool square = along >= 0.84 * pitch && along <= 1.2 * pitch;
         // More bars than the version has: a dark row of data joined the run
         // at one end or the other, so each window of the version's count is
         // tried; fewer: the run is placed at each row it may start at.
@@ -335,7 +339,7 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
                         pairs.push_back({{reverse ? x1 : x0, row}, lo});
                         pairs.push_back({{reverse ? x0 : x1, row}, hi});
                     }
-                    Hypothesis h{v, {}, 0};
+                    Hypothesis h{v, {}, 0, square};
                     if (used < 2 || !FitAffine(pairs, h.transform)) continue;
                     h.score = FixedScore(view, h.transform, layouts.Fixed(v));
                     if (h.score > 0.6) out.push_back(h);
@@ -343,7 +347,11 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
             }
         }
     }
-    std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
+    // A tilted camera is the rarer case, and a version that fits only with
+    // stretched modules is more often a wrong one: square modules first.
+    std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) {
+        return a.square != b.square ? a.square : a.score > b.score;
+    });
 }
 
 Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis& h, FitMethod method) {

@@ -59,12 +59,17 @@ struct Hypothesis {
     int32_t version;
     Transform transform;
     double score;
+    // The pitch along the bars within a fifth of the pitch across (as
+    // perspective leaves it); else the modules are drawn out along one axis,
+    // as a tilted camera sees them.
+    bool square;
 };
 
-// The hypotheses a traced stack of bars gives, the best fit first: every
-// version whose width and count of bars the stack fits, in each
-// orientation and at each row the bars may start at, that finds more than
-// 0.6 of the fixed modules.
+// The hypotheses a traced stack of bars gives, those of square modules
+// first, the best fit first in each: every version whose count of bars the stack
+// fits and whose width its bars' length gives at a pitch along them of
+// 0.58 to 1.75 times the pitch across, in each orientation and at each row
+// the bars may start at, that finds more than 0.6 of the fixed modules.
 void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std::vector<Hypothesis>& out);
 
 // The share of the version's fixed modules the transform finds as painted.

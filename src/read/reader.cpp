@@ -68,17 +68,25 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
     // The maps in the order of their cost: the fit to the fixed patterns'
     // edges and the bars' own map for every likely orientation first; the
     // fit to the outer edges and the refinement, which reads the fixed
-    // modules many times over, for the two likeliest only.
-    int32_t count = 0;
-    while (count < static_cast<int32_t>(hypotheses.size()) && count < kHypothesesTried &&
-           hypotheses[static_cast<size_t>(count)].score >= hypotheses.front().score - kHypothesisSpread)
-        ++count;
+    // modules many times over, for the two likeliest only. Square modules
+    // first, then (as a tilted camera sees them) modules drawn out.
     std::vector<std::pair<int32_t, FitMethod>> attempts;
-    for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
-        for (int32_t i = 0; i < count; ++i) attempts.push_back({i, method});
-    for (int32_t i = 0; i < std::min(count, 2); ++i) {
-        attempts.push_back({i, FitMethod::kOuterEdges});
-        attempts.push_back({i, FitMethod::kRefined});
+    const int32_t total = static_cast<int32_t>(hypotheses.size());
+    for (int32_t first = 0; first < total;) {
+        const Hypothesis& best = hypotheses[static_cast<size_t>(first)];
+        int32_t count = 0;
+        while (first + count < total && count < kHypothesesTried &&
+               hypotheses[static_cast<size_t>(first + count)].square == best.square &&
+               hypotheses[static_cast<size_t>(first + count)].score >= best.score - kHypothesisSpread)
+            ++count;
+        for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
+            for (int32_t i = first; i < first + count; ++i) attempts.push_back({i, method});
+        for (int32_t i = first; i < first + std::min(count, 2); ++i) {
+            attempts.push_back({i, FitMethod::kOuterEdges});
+            attempts.push_back({i, FitMethod::kRefined});
+        }
+        if (!best.square) break;
+        while (first < total && hypotheses[static_cast<size_t>(first)].square) ++first;
     }
     for (const auto& [index, method] : attempts) {
         const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
