@@ -38,11 +38,9 @@ bool SampleModules(const Surface& surface, int32_t width, const SymbolPlacement&
 
 namespace locate {
 
-// The darkness of module (c, r) through the transform: positive for dark.
-double ModuleDarkness(const View& view, const Transform& t, double c, double r);
-
 // The modules of a version through a transform, with how sure each is (by
-// module, as the matrix's dark).
+// module, as the matrix's dark): each module's grey, sharpened against its
+// neighbours as blur dulled it, held to the threshold's level there.
 void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
                   std::vector<double>& sureness);
 
