@@ -270,6 +270,9 @@ void FixedLayouts::Prepare(int32_t v) {
         }
 }
 
+// A bar's end this many modules inside the outermost of its kind was cut short.
+constexpr double kCutShort = 2;
+
 void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std::vector<Hypothesis>& out) {
     const double m = stack.pitch;
     double longest = 0;
@@ -323,6 +326,17 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
             const int32_t window = option / shifts, shift = option % shifts;
             for (int flip = 0; flip < 2; ++flip) {
                 for (int mirror = 0; mirror < 2; ++mirror) {
+                    // The outermost ends of the full bars and of the box's:
+                    // a bar whose end lies well inside its kind's was cut
+                    // short (a highlight, a stain) and its end is not used.
+                    double reachLo[2] = {1e300, 1e300}, reachHi[2] = {-1e300, -1e300};
+                    for (int32_t k = 0; k < used; ++k) {
+                        const int32_t j = flip ? darkBars - 1 - (shift + k) : shift + k;
+                        const Bar& b = *bars[window + k];
+                        const int kind = j < info.fullBars ? 0 : 1;
+                        reachLo[kind] = std::min(reachLo[kind], b.lo);
+                        reachHi[kind] = std::max(reachHi[kind], b.hi);
+                    }
                     std::vector<std::pair<Point, Point>> pairs;
                     for (int32_t k = 0; k < used; ++k) {
                         // The k-th bar down the stack is this dark bar of the centre pattern.
@@ -336,8 +350,9 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
                         // Along the bars X runs one way or the other; which way
                         // and the flip decide whether the symbol is mirrored.
                         const bool reverse = (mirror != 0) != (flip != 0);
-                        pairs.push_back({{reverse ? x1 : x0, row}, lo});
-                        pairs.push_back({{reverse ? x0 : x1, row}, hi});
+                        const int kind = full ? 0 : 1;
+                        if (b.lo <= reachLo[kind] + kCutShort * m) pairs.push_back({{reverse ? x1 : x0, row}, lo});
+                        if (b.hi >= reachHi[kind] - kCutShort * m) pairs.push_back({{reverse ? x0 : x1, row}, hi});
                     }
                     Hypothesis h{v, {}, 0, square};
                     if (used < 2 || !FitAffine(pairs, h.transform)) continue;
