@@ -270,6 +270,9 @@ void FixedLayouts::Prepare(int32_t v) {
         }
 }
 
+// Column shifts below this many modules leave the map as it is.
+constexpr double kLeastShift = 0.2;
+
 // A bar's end this many modules inside the outermost of its kind was cut short.
 constexpr double kCutShort = 2;
 
@@ -384,6 +387,111 @@ Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis
         }
     }
     return h.transform;
+}
+
+namespace {
+
+// The middle of a few values (they are changed); NaN when there are fewer
+// than three.
+double Median(std::vector<double>& values) {
+    if (values.size() < 3) return std::nan("");
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Where along module row y, within look modules of x, darkness first
+// changes sign going from x towards x + direction * look: to light when
+// fromDark, else to dark. NaN when it does not.
+double Crossing(const View& view, const Transform& t, double x, double y, double look, int direction, bool fromDark) {
+    constexpr double kStep = 0.05;
+    double previous = view.Darkness(t.Map(x, y));
+    if ((previous > 0) != fromDark) return std::nan("");
+    for (double u = kStep; u <= look; u += kStep) {
+        const double at = x + direction * u;
+        const double d = view.Darkness(t.Map(at, y));
+        if ((d > 0) != fromDark) {
+            const double share = previous / (previous - d);  // where the darkness passes 0
+            return at - direction * kStep * (1 - share);
+        }
+        previous = d;
+    }
+    return std::nan("");
+}
+
+}  // namespace
+
+bool FitColumnShifts(const View& view, const Transform& t, int32_t version, std::vector<double>& shifts) {
+    const VersionInfo& info = VersionTable[version];
+    const int32_t columns = info.columns, rows = info.rows;
+    // Knots: module x and the shift found there.
+    std::vector<std::pair<double, double>> knots;
+    std::vector<double> found;
+    // The symbol's sides, where the full bars of the centre pattern end.
+    for (int side = 0; side < 2; ++side) {
+        found.clear();
+        for (int32_t j = 0; j < info.fullBars; ++j) {
+            const double row = info.halfRows + 1 + 2 * j + 0.5;
+            // From a module inside the bar outwards, to the quiet zone's light.
+            const double from = side == 0 ? 1.0 : columns - 1.0;
+            for (double y = row - 0.25; y <= row + 0.26; y += 0.25) {
+                const double x = Crossing(view, t, from, y, 2.5, side == 0 ? -1 : 1, true);
+                if (!std::isnan(x)) found.push_back(x - (side == 0 ? 0 : columns));
+            }
+        }
+        const double shift = Median(found);
+        if (!std::isnan(shift)) knots.push_back({side == 0 ? 0.0 : double(columns), shift});
+    }
+    // The vertical reference bars: a dark column with a light one right of
+    // it, from the symbol's top and bottom edges to the centre pattern. Their
+    // right edges, looked for on the rows of both halves.
+    for (int32_t c = info.firstRefColumn; c < columns; c += info.refSpacing + 2) {
+        found.clear();
+        for (int32_t r = 1; r < rows - 1; ++r) {
+            if (r >= info.halfRows && r < rows - info.halfRows) continue;  // the centre pattern
+            const double x = Crossing(view, t, c + 0.5, r + 0.5, 1.2, 1, true);
+            if (!std::isnan(x)) found.push_back(x - (c + 1));
+        }
+        // Most rows must show the edge: a bar that data hides is no knot.
+        const size_t seen = found.size();
+        const double shift = Median(found);
+        if (!std::isnan(shift) && 2 * seen >= static_cast<size_t>(2 * (info.halfRows - 1)))
+            knots.push_back({c + 1.0, shift});
+    }
+    std::sort(knots.begin(), knots.end());
+    if (knots.size() < 3) return false;
+    // A surface that bends smoothly bends the columns' shifts smoothly: a
+    // natural cubic spline through the knots (second derivatives m, zero at
+    // the ends), so that a band between two bars far apart follows the
+    // bend its neighbours show.
+    const size_t n = knots.size();
+    std::vector<double> m(n, 0), c(n, 0), d(n, 0);  // tridiagonal solve
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double h0 = knots[i].first - knots[i - 1].first, h1 = knots[i + 1].first - knots[i].first;
+        if (h0 <= 0 || h1 <= 0) return false;
+        const double rhs = 6 * ((knots[i + 1].second - knots[i].second) / h1 - (knots[i].second - knots[i - 1].second) / h0);
+        const double diagonal = 2 * (h0 + h1) - h0 * c[i - 1];
+        c[i] = h1 / diagonal;
+        d[i] = (rhs - h0 * d[i - 1]) / diagonal;
+    }
+    for (size_t i = n - 2; i >= 1; --i) m[i] = d[i] - c[i] * m[i + 1];
+    // Each module column's shift at its middle; the quiet zone's columns as
+    // the sides'.
+    shifts.assign(static_cast<size_t>(columns) + 2, 0);
+    double largest = 0;
+    for (int32_t column = -1; column <= columns; ++column) {
+        const double x = std::clamp(column + 0.5, knots.front().first, knots.back().first);
+        size_t k = 1;
+        while (k + 1 < n && knots[k].first < x) ++k;
+        const double x0 = knots[k - 1].first, x1 = knots[k].first, h = x1 - x0;
+        const double a = (x1 - x) / h, b = (x - x0) / h;
+        const double shift = a * knots[k - 1].second + b * knots[k].second +
+                             ((a * a * a - a) * m[k - 1] + (b * b * b - b) * m[k]) * h * h / 6;
+        shifts[static_cast<size_t>(column + 1)] = shift;
+        largest = std::max(largest, std::fabs(shift));
+    }
+    // Shifts of less than a fifth of a module the map's own fit covers.
+    return largest >= kLeastShift;
 }
 
 }  // namespace kvcodeone::reader::locate

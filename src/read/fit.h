@@ -87,4 +87,15 @@ enum class FitMethod {
 
 Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis& hypothesis, FitMethod method);
 
+// A label on a curved surface: the map from the fitted transform's module
+// coordinates on, column by column. The symbol's sides (the ends of the
+// full bars) and the right edges of the vertical reference bars are looked
+// for near where the transform puts them; each module column is then moved
+// along the rows by the shift a smooth curve through the shifts found there
+// (a natural cubic spline) gives at its middle. shifts gets
+// one per column from -1 (the quiet zone) to columns, in modules. False
+// when fewer than three knots show or every shift is under a fifth of a
+// module (the transform alone fits).
+bool FitColumnShifts(const View& view, const Transform& t, int32_t version, std::vector<double>& shifts);
+
 }  // namespace kvcodeone::reader::locate

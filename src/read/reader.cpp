@@ -107,6 +107,13 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
         std::vector<double> sureness;
         locate::SampleMatrix(view, t, h.version, matrix, sureness);
         ReadResult r = ReadMatrix(matrix, &sureness);
+        // A curved surface bends the columns away from any one map: each
+        // band between reference bars then by a shift of its own.
+        std::vector<double> shifts;
+        if (r.status != ReadStatus::kOk && locate::FitColumnShifts(view, t, h.version, shifts)) {
+            locate::SampleMatrix(view, t, h.version, matrix, sureness, &shifts);
+            r = ReadMatrix(matrix, &sureness);
+        }
         if (r.status != ReadStatus::kOk) continue;
         const double corners[8] = {q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y};
         PlaceByCorners(h.version, corners, r);

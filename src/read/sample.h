@@ -41,8 +41,10 @@ namespace locate {
 // The modules of a version through a transform, with how sure each is (by
 // module, as the matrix's dark): each module's grey, sharpened against its
 // neighbours as blur dulled it, held to the threshold's level there.
+// With columnShifts (as FitColumnShifts gives them), each module column
+// is moved along the rows by its shift first.
 void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
-                  std::vector<double>& sureness);
+                  std::vector<double>& sureness, const std::vector<double>* columnShifts = nullptr);
 
 }  // namespace locate
 
