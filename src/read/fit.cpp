@@ -270,8 +270,11 @@ void FixedLayouts::Prepare(int32_t v) {
         }
 }
 
-// Column shifts below this many modules leave the map as it is.
+// Column shifts below this many modules leave the map as it is; a bar's
+// edge is looked for up to kBendReach modules either side of where the map
+// puts it.
 constexpr double kLeastShift = 0.2;
+constexpr double kBendReach = 1.5;
 
 // A bar's end this many modules inside the outermost of its kind was cut short.
 constexpr double kCutShort = 2;
@@ -419,13 +422,92 @@ double Crossing(const View& view, const Transform& t, double x, double y, double
     return std::nan("");
 }
 
+// The crossing from dark to light along module row y nearest x, within
+// reach modules of it; NaN when there is none.
+double NearestDarkToLight(const View& view, const Transform& t, double x, double y, double reach) {
+    constexpr double kStep = 0.05;
+    double best = std::nan("");
+    double previous = view.Darkness(t.Map(x - reach, y));
+    for (double u = x - reach + kStep; u <= x + reach; u += kStep) {
+        const double d = view.Darkness(t.Map(u, y));
+        if (previous > 0 && d <= 0) {
+            const double at = u - kStep * (1 - previous / (previous - d));
+            if (std::isnan(best) || std::fabs(at - x) < std::fabs(best - x)) best = at;
+        }
+        previous = d;
+    }
+    return best;
+}
+
 }  // namespace
 
-bool FitColumnShifts(const View& view, const Transform& t, int32_t version, std::vector<double>& shifts) {
+namespace {
+
+// A natural cubic spline through knots (x ascending, at least two): the
+// second derivatives, zero at the ends.
+std::vector<double> SplineCurvature(const std::vector<std::pair<double, double>>& knots) {
+    const size_t n = knots.size();
+    std::vector<double> m(n, 0), c(n, 0), d(n, 0);  // a tridiagonal solve
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const double h0 = knots[i].first - knots[i - 1].first, h1 = knots[i + 1].first - knots[i].first;
+        const double rhs = 6 * ((knots[i + 1].second - knots[i].second) / h1 - (knots[i].second - knots[i - 1].second) / h0);
+        const double diagonal = 2 * (h0 + h1) - h0 * c[i - 1];
+        c[i] = h1 / diagonal;
+        d[i] = (rhs - h0 * d[i - 1]) / diagonal;
+    }
+    for (size_t i = n - 1; i-- > 1;) m[i] = d[i] - c[i] * m[i + 1];
+    return m;
+}
+
+// The spline at x, held at the end knots' values beyond them.
+double SplineAt(const std::vector<std::pair<double, double>>& knots, const std::vector<double>& m, double x) {
+    x = std::clamp(x, knots.front().first, knots.back().first);
+    size_t k = 1;
+    while (k + 1 < knots.size() && knots[k].first < x) ++k;
+    const double x0 = knots[k - 1].first, x1 = knots[k].first, h = x1 - x0;
+    const double a = (x1 - x) / h, b = (x - x0) / h;
+    return a * knots[k - 1].second + b * knots[k].second + ((a * a * a - a) * m[k - 1] + (b * b * b - b) * m[k]) * h * h / 6;
+}
+
+// The line value = a + b * (row - middle) through (row, value) points that
+// fits most of them, those more than a third of a module off left out
+// (a data module's edge a module away); false when fewer than half remain.
+bool RobustLine(const std::vector<Point>& points, double middle, double& a, double& b) {
+    std::vector<Point> use = points;
+    for (int pass = 0; pass < 4; ++pass) {
+        if (use.size() < 3) return false;
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const Point& p : use) {
+            const double x = p.x - middle;
+            n += 1, sx += x, sy += p.y, sxx += x * x, sxy += x * p.y;
+        }
+        const double det = n * sxx - sx * sx;
+        if (pass == 0 || det <= 0) {
+            // First the median, level: the outliers would tilt a first line.
+            std::vector<double> values;
+            for (const Point& p : use) values.push_back(p.y);
+            a = Median(values), b = 0;
+        } else {
+            b = (n * sxy - sx * sy) / det;
+            a = (sy - b * sx) / n;
+        }
+        use.clear();
+        for (const Point& p : points)
+            if (std::fabs(p.y - (a + b * (p.x - middle))) < 1.0 / 3) use.push_back(p);
+    }
+    return 2 * use.size() >= points.size();
+}
+
+}  // namespace
+
+bool FitColumnShifts(const View& view, const Transform& t, int32_t version, ColumnShifts& shifts) {
     const VersionInfo& info = VersionTable[version];
     const int32_t columns = info.columns, rows = info.rows;
-    // Knots: module x and the shift found there.
-    std::vector<std::pair<double, double>> knots;
+    const double middle = 0.5 * rows;
+    // Knots: module x and the shift found there at the middle row, and the
+    // shift's change per row (from the bars alone: the sides show only near
+    // the middle).
+    std::vector<std::pair<double, double>> knots, slopes;
     std::vector<double> found;
     // The symbol's sides, where the full bars of the centre pattern end.
     for (int side = 0; side < 2; ++side) {
@@ -444,51 +526,48 @@ bool FitColumnShifts(const View& view, const Transform& t, int32_t version, std:
     }
     // The vertical reference bars: a dark column with a light one right of
     // it, from the symbol's top and bottom edges to the centre pattern. Their
-    // right edges, looked for on the rows of both halves.
+    // right edges, looked for on the rows of both halves: the crossing from
+    // dark to light nearest where the map puts it (data modules left of the
+    // bar never make one next to it, those right of the light column only a
+    // module further). A map a little turned from the columns' own moves
+    // them by an amount that changes from row to row: a line through them.
+    std::vector<Point> edges;  // (row, shift)
     for (int32_t c = info.firstRefColumn; c < columns; c += info.refSpacing + 2) {
-        found.clear();
+        edges.clear();
+        int32_t looked = 0;
         for (int32_t r = 1; r < rows - 1; ++r) {
             if (r >= info.halfRows && r < rows - info.halfRows) continue;  // the centre pattern
-            const double x = Crossing(view, t, c + 0.5, r + 0.5, 1.2, 1, true);
-            if (!std::isnan(x)) found.push_back(x - (c + 1));
+            ++looked;
+            const double x = NearestDarkToLight(view, t, c + 1.0, r + 0.5, kBendReach);
+            if (!std::isnan(x)) edges.push_back({r + 0.5, x - (c + 1)});
         }
+        double a = 0, b = 0;
         // Most rows must show the edge: a bar that data hides is no knot.
-        const size_t seen = found.size();
-        const double shift = Median(found);
-        if (!std::isnan(shift) && 2 * seen >= static_cast<size_t>(2 * (info.halfRows - 1)))
-            knots.push_back({c + 1.0, shift});
+        if (2 * static_cast<int32_t>(edges.size()) < looked || !RobustLine(edges, middle, a, b)) continue;
+        knots.push_back({c + 1.0, a});
+        slopes.push_back({c + 1.0, b});
     }
     std::sort(knots.begin(), knots.end());
-    if (knots.size() < 3) return false;
+    if (knots.size() < 3 || slopes.empty()) return false;
+    for (size_t i = 1; i < knots.size(); ++i)
+        if (!(knots[i].first > knots[i - 1].first)) return false;
     // A surface that bends smoothly bends the columns' shifts smoothly: a
-    // natural cubic spline through the knots (second derivatives m, zero at
-    // the ends), so that a band between two bars far apart follows the
-    // bend its neighbours show.
-    const size_t n = knots.size();
-    std::vector<double> m(n, 0), c(n, 0), d(n, 0);  // tridiagonal solve
-    for (size_t i = 1; i + 1 < n; ++i) {
-        const double h0 = knots[i].first - knots[i - 1].first, h1 = knots[i + 1].first - knots[i].first;
-        if (h0 <= 0 || h1 <= 0) return false;
-        const double rhs = 6 * ((knots[i + 1].second - knots[i].second) / h1 - (knots[i].second - knots[i - 1].second) / h0);
-        const double diagonal = 2 * (h0 + h1) - h0 * c[i - 1];
-        c[i] = h1 / diagonal;
-        d[i] = (rhs - h0 * d[i - 1]) / diagonal;
-    }
-    for (size_t i = n - 2; i >= 1; --i) m[i] = d[i] - c[i] * m[i + 1];
-    // Each module column's shift at its middle; the quiet zone's columns as
-    // the sides'.
-    shifts.assign(static_cast<size_t>(columns) + 2, 0);
+    // natural cubic spline through the knots, so that a band between two
+    // bars far apart follows the bend its neighbours show. Each module
+    // column's shift at its middle; the quiet zone's columns as the sides'.
+    const std::vector<double> curvature = SplineCurvature(knots);
+    if (slopes.size() == 1) slopes.push_back({slopes[0].first + 1, slopes[0].second});
+    const std::vector<double> slopeCurvature = SplineCurvature(slopes);
+    shifts.middleRow = middle;
+    shifts.atMiddle.assign(static_cast<size_t>(columns) + 2, 0);
+    shifts.perRow.assign(static_cast<size_t>(columns) + 2, 0);
     double largest = 0;
     for (int32_t column = -1; column <= columns; ++column) {
-        const double x = std::clamp(column + 0.5, knots.front().first, knots.back().first);
-        size_t k = 1;
-        while (k + 1 < n && knots[k].first < x) ++k;
-        const double x0 = knots[k - 1].first, x1 = knots[k].first, h = x1 - x0;
-        const double a = (x1 - x) / h, b = (x - x0) / h;
-        const double shift = a * knots[k - 1].second + b * knots[k].second +
-                             ((a * a * a - a) * m[k - 1] + (b * b * b - b) * m[k]) * h * h / 6;
-        shifts[static_cast<size_t>(column + 1)] = shift;
-        largest = std::max(largest, std::fabs(shift));
+        const double x = column + 0.5;
+        const double shift = SplineAt(knots, curvature, x), slope = SplineAt(slopes, slopeCurvature, x);
+        shifts.atMiddle[static_cast<size_t>(column + 1)] = shift;
+        shifts.perRow[static_cast<size_t>(column + 1)] = slope;
+        largest = std::max({largest, std::fabs(shift + slope * middle), std::fabs(shift - slope * middle)});
     }
     // Shifts of less than a fifth of a module the map's own fit covers.
     return largest >= kLeastShift;

@@ -10,6 +10,7 @@
 #include "src/encode/version_table.h"
 #include "src/read/candidates.h"
 #include "src/read/geometry.h"
+#include "src/read/sample.h"
 #include "src/read/view.h"
 
 namespace kvcodeone::reader::locate {
@@ -91,11 +92,10 @@ Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis
 // coordinates on, column by column. The symbol's sides (the ends of the
 // full bars) and the right edges of the vertical reference bars are looked
 // for near where the transform puts them; each module column is then moved
-// along the rows by the shift a smooth curve through the shifts found there
-// (a natural cubic spline) gives at its middle. shifts gets
-// one per column from -1 (the quiet zone) to columns, in modules. False
-// when fewer than three knots show or every shift is under a fifth of a
-// module (the transform alone fits).
-bool FitColumnShifts(const View& view, const Transform& t, int32_t version, std::vector<double>& shifts);
+// along the rows by the shift that a smooth curve through the shifts found
+// there (a natural cubic spline) gives at its middle, changing from row to
+// row as the bars' own shifts do. False when fewer than three knots show or
+// every shift is under a fifth of a module (the transform alone fits).
+bool FitColumnShifts(const View& view, const Transform& t, int32_t version, ColumnShifts& shifts);
 
 }  // namespace kvcodeone::reader::locate

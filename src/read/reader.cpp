@@ -70,7 +70,12 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
     // fit to the outer edges and the refinement, which reads the fixed
     // modules many times over, for the two likeliest only. Square modules
     // first, then (as a tilted camera sees them) modules drawn out.
-    std::vector<std::pair<int32_t, FitMethod>> attempts;
+    struct Attempt {
+        int32_t index;
+        FitMethod method;
+        bool bentOnly;  // read only through column shifts
+    };
+    std::vector<Attempt> attempts;
     const int32_t total = static_cast<int32_t>(hypotheses.size());
     for (int32_t first = 0; first < total;) {
         const Hypothesis& best = hypotheses[static_cast<size_t>(first)];
@@ -80,15 +85,26 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
                hypotheses[static_cast<size_t>(first + count)].score >= best.score - kHypothesisSpread)
             ++count;
         for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
-            for (int32_t i = first; i < first + count; ++i) attempts.push_back({i, method});
+            for (int32_t i = first; i < first + count; ++i) attempts.push_back({i, method, false});
         for (int32_t i = first; i < first + std::min(count, 2); ++i) {
-            attempts.push_back({i, FitMethod::kOuterEdges});
-            attempts.push_back({i, FitMethod::kRefined});
+            attempts.push_back({i, FitMethod::kOuterEdges, false});
+            attempts.push_back({i, FitMethod::kRefined, false});
+        }
+        // On a curved surface the columns bend away from any one map, and
+        // another orientation's fixed modules may fit that map better than
+        // the symbol's own: the best version's other orientations beyond
+        // the spread are tried too, read only where the columns' shifts
+        // show a bend.
+        const int32_t end = std::min(total, first + 2 * kHypothesesTried);
+        for (int32_t i = first + count; i < end; ++i) {
+            const Hypothesis& other = hypotheses[static_cast<size_t>(i)];
+            if (other.square == best.square && other.version == best.version)
+                attempts.push_back({i, FitMethod::kBars, true});
         }
         if (!best.square) break;
         while (first < total && hypotheses[static_cast<size_t>(first)].square) ++first;
     }
-    for (const auto& [index, method] : attempts) {
+    for (const auto& [index, method, bentOnly] : attempts) {
         const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
         const VersionInfo& info = VersionTable[h.version];
         const Transform t = locate::FitTransform(view, layouts, h, method);
@@ -102,14 +118,17 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
             continue;
         // A map that misses many fixed modules reads no message; decoding
         // it (erasures and all) would only cost.
-        if (locate::FixedScore(view, t, layouts.Fixed(h.version)) < kFixedToDecode) continue;
+        if (!bentOnly && locate::FixedScore(view, t, layouts.Fixed(h.version)) < kFixedToDecode) continue;
         ModuleMatrix matrix;
         std::vector<double> sureness;
-        locate::SampleMatrix(view, t, h.version, matrix, sureness);
-        ReadResult r = ReadMatrix(matrix, &sureness);
+        ReadResult r;
+        if (!bentOnly) {
+            locate::SampleMatrix(view, t, h.version, matrix, sureness);
+            r = ReadMatrix(matrix, &sureness);
+        }
         // A curved surface bends the columns away from any one map: each
         // band between reference bars then by a shift of its own.
-        std::vector<double> shifts;
+        locate::ColumnShifts shifts;
         if (r.status != ReadStatus::kOk && locate::FitColumnShifts(view, t, h.version, shifts)) {
             locate::SampleMatrix(view, t, h.version, matrix, sureness, &shifts);
             r = ReadMatrix(matrix, &sureness);

@@ -78,7 +78,7 @@ namespace locate {
 // modules just outside the symbol (the quiet zone) are its outer modules'
 // neighbours.
 void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
-                  std::vector<double>& sureness, const std::vector<double>* columnShifts) {
+                  std::vector<double>& sureness, const ColumnShifts* columnShifts) {
     constexpr double kSpread = 0.2;  // modules between the points
     constexpr double kRestore = 1;   // the share of the difference from the neighbours given back
     matrix.Resize(version);
@@ -89,10 +89,12 @@ void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleM
     auto greyAt = [&](int32_t c, int32_t r) -> double& {
         return grey[static_cast<size_t>(r + 1) * ringWidth + static_cast<size_t>(c + 1)];
     };
-    const bool shifted = columnShifts != nullptr && columnShifts->size() == ringWidth;
+    const bool shifted = columnShifts != nullptr && columnShifts->atMiddle.size() == ringWidth &&
+                         columnShifts->perRow.size() == ringWidth;
+    auto shift = [&](int32_t c, int32_t r) { return shifted ? columnShifts->At(c, r + 0.5) : 0.0; };
     for (int32_t r = -1; r <= rows; ++r)
         for (int32_t c = -1; c <= columns; ++c) {
-            const double x = c + 0.5 + (shifted ? (*columnShifts)[static_cast<size_t>(c + 1)] : 0);
+            const double x = c + 0.5 + shift(c, r);
             double sum = 0;
             for (int j = -1; j <= 1; ++j)
                 for (int i = -1; i <= 1; ++i) {
@@ -111,7 +113,7 @@ void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleM
                 return nc < 0 || nr < 0 || nc >= columns || nr >= rows ? std::max(n, g) : n;
             };
             const double around = 0.25 * (neighbour(c - 1, r) + neighbour(c + 1, r) + neighbour(c, r - 1) + neighbour(c, r + 1));
-            const Point centre = t.Map(c + 0.5 + (shifted ? (*columnShifts)[static_cast<size_t>(c + 1)] : 0), r + 0.5);
+            const Point centre = t.Map(c + 0.5 + shift(c, r), r + 0.5);
             const double d = view.Level(centre.x, centre.y) - (g + kRestore * (g - around));
             matrix.Set(c, r, d > 0);
             sureness[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = std::fabs(d);
