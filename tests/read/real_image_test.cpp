@@ -35,10 +35,11 @@ struct Floor {
     double rate;
 };
 constexpr Floor kFloors[] = {
-    {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},    {Kind::kPerspective, 0.92}, {Kind::kBlur, 0.67},
-    {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.92}, {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
-    {Kind::kUnevenLight, 0.92}, {Kind::kLowContrast, 0.92}, {Kind::kBackground, 0.92}, {Kind::kLabel, 0.92},
-    {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.67},
+    {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},     {Kind::kPerspective, 0.92}, {Kind::kBlur, 0.85},
+    {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.92},  {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
+    {Kind::kUnevenLight, 0.92}, {Kind::kLowContrast, 0.92}, {Kind::kBackground, 0.92},  {Kind::kLabel, 0.92},
+    {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.85},       {Kind::kTilted, 0.85},      {Kind::kNarrowQuiet, 0.92},
+    {Kind::kMotionBlur, 0.71},  {Kind::kDefocus, 0.92},     {Kind::kGlare, 0.82},       {Kind::kCurved, 0.85},
 };
 
 // Under an emulator (ctest sets KVCODEONE_SLOW_EMULATION for the qemu build)
@@ -92,6 +93,7 @@ class RealImages : public testing::TestWithParam<Kind> {};
 TEST_P(RealImages, ReadAtTheKindsRateAndNeverWrong) {
     const Kind kind = GetParam();
     if (!cp::KindAvailable(kind)) GTEST_SKIP() << cp::KindName(kind) << " needs libjpeg";
+    ASSERT_GT(FloorOf(kind), 0) << cp::KindName(kind) << " has no floor";
     cp::CorpusPlan plan;
     plan.every = Emulated() ? 3 : 1;
     const std::vector<cp::Case> cases = cp::BuildCases(kind, plan);
