@@ -734,23 +734,28 @@ bool Wrap::Unmap(const Modules& modules, double x, double y, double& u, double& 
     return true;
 }
 
+void Wrap::Bounds(const Modules& modules, double& left, double& top, double& right, double& bottom) const {
+    const double w = modules.TotalColumns(), h = modules.TotalRows();
+    left = top = 1e300;
+    right = bottom = -1e300;
+    for (int32_t k = 0; k <= 64; ++k) {
+        const double t = k / 64.0;
+        const double edge[4][2] = {{t * w, 0}, {t * w, h}, {0, t * h}, {w, t * h}};
+        for (const auto& e : edge) {
+            double x, y;
+            if (!Map(modules, e[0], e[1], x, y)) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+}
+
 void RenderWrapped(Image& image, const Modules& modules, const Wrap& wrap, uint8_t dark, uint8_t light,
                    int32_t supersample) {
     const int32_t n = std::max(supersample, 1);
     const double totalColumns = modules.TotalColumns(), totalRows = modules.TotalRows();
     const double radius = totalColumns / (wrap.arc * kPi / 180);
-    // The outline's bounding box, from points along its edges.
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    for (int32_t k = 0; k <= 64; ++k) {
-        const double t = k / 64.0;
-        const double edge[4][2] = {{t * totalColumns, 0}, {t * totalColumns, totalRows}, {0, t * totalRows},
-                                   {totalColumns, t * totalRows}};
-        for (const auto& e : edge) {
-            double x, y;
-            if (!wrap.Map(modules, e[0], e[1], x, y)) continue;
-            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    }
+    double left, top, right, bottom;
+    wrap.Bounds(modules, left, top, right, bottom);
     const int32_t xa = FloorInt(left - 1, 0, image.width), xb = CeilInt(right + 1, 0, image.width);
     const int32_t ya = FloorInt(top - 1, 0, image.height), yb = CeilInt(bottom + 1, 0, image.height);
     for (int32_t y = ya; y < yb; ++y)
@@ -980,17 +985,8 @@ bool BuildWrapped(const Recipe& recipe, Random& random, const Modules& modules, 
     wrap.arc = random.Uniform(recipe.arcLow, recipe.arcHigh);
     wrap.angle = random.Uniform(recipe.angleLow, recipe.angleHigh);
     // The bounds about the centre, then the centre placed a margin in.
-    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    const double w = modules.TotalColumns(), h = modules.TotalRows();
-    for (int32_t k = 0; k <= 64; ++k) {
-        const double t = k / 64.0;
-        const double edge[4][2] = {{t * w, 0}, {t * w, h}, {0, t * h}, {w, t * h}};
-        for (const auto& e : edge) {
-            double x, y;
-            if (!wrap.Map(modules, e[0], e[1], x, y)) continue;
-            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-        }
-    }
+    double left, top, right, bottom;
+    wrap.Bounds(modules, left, top, right, bottom);
     const double margin = std::max(6.0, 3 * pitch) + random.Uniform(0, pitch);
     wrap.centreX = margin - left;
     wrap.centreY = margin - top;

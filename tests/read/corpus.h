@@ -191,6 +191,9 @@ struct Wrap {
     // Module coordinates to pixels; false for a point round the back.
     bool Map(const Modules& modules, double u, double v, double& x, double& y) const;
     bool Unmap(const Modules& modules, double x, double y, double& u, double& v) const;
+    // The quiet zone's outline's bounding box in pixels, from points along
+    // its edges (the curved ones bulge between the corners).
+    void Bounds(const Modules& modules, double& left, double& top, double& right, double& bottom) const;
 };
 
 // The symbol through the wrap, as RenderSymbol paints it through a map.
