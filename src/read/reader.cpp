@@ -84,9 +84,14 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
                hypotheses[static_cast<size_t>(first + count)].square == best.square &&
                hypotheses[static_cast<size_t>(first + count)].score >= best.score - kHypothesisSpread)
             ++count;
+        // Stretched modules are the rarer case, and the many chains of text
+        // and clutter open stretched hypotheses too: those get the cheap
+        // fits, for the two likeliest only.
+        const int32_t cheap = best.square ? count : std::min(count, 2);
+        const int32_t costly = best.square ? std::min(count, 2) : 0;
         for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
-            for (int32_t i = first; i < first + count; ++i) attempts.push_back({i, method, false});
-        for (int32_t i = first; i < first + std::min(count, 2); ++i) {
+            for (int32_t i = first; i < first + cheap; ++i) attempts.push_back({i, method, false});
+        for (int32_t i = first; i < first + costly; ++i) {
             attempts.push_back({i, FitMethod::kOuterEdges, false});
             attempts.push_back({i, FitMethod::kRefined, false});
         }
