@@ -403,17 +403,16 @@ double Median(std::vector<double>& values) {
     return *middle;
 }
 
-// Where along module row y, within look modules of x, darkness first
-// changes sign going from x towards x + direction * look: to light when
-// fromDark, else to dark. NaN when it does not.
-double Crossing(const View& view, const Transform& t, double x, double y, double look, int direction, bool fromDark) {
+// Where along module row y, from a dark x towards x + direction * look,
+// darkness first gives way to light; NaN when x is light or it does not.
+double CrossingToLight(const View& view, const Transform& t, double x, double y, double look, int direction) {
     constexpr double kStep = 0.05;
     double previous = view.Darkness(t.Map(x, y));
-    if ((previous > 0) != fromDark) return std::nan("");
+    if (previous <= 0) return std::nan("");
     for (double u = kStep; u <= look; u += kStep) {
         const double at = x + direction * u;
         const double d = view.Darkness(t.Map(at, y));
-        if ((d > 0) != fromDark) {
+        if (d <= 0) {
             const double share = previous / (previous - d);  // where the darkness passes 0
             return at - direction * kStep * (1 - share);
         }
@@ -439,10 +438,6 @@ double NearestDarkToLight(const View& view, const Transform& t, double x, double
     return best;
 }
 
-}  // namespace
-
-namespace {
-
 // A natural cubic spline through knots (x ascending, at least two): the
 // second derivatives, zero at the ends.
 std::vector<double> SplineCurvature(const std::vector<std::pair<double, double>>& knots) {
@@ -450,7 +445,8 @@ std::vector<double> SplineCurvature(const std::vector<std::pair<double, double>>
     std::vector<double> m(n, 0), c(n, 0), d(n, 0);  // a tridiagonal solve
     for (size_t i = 1; i + 1 < n; ++i) {
         const double h0 = knots[i].first - knots[i - 1].first, h1 = knots[i + 1].first - knots[i].first;
-        const double rhs = 6 * ((knots[i + 1].second - knots[i].second) / h1 - (knots[i].second - knots[i - 1].second) / h0);
+        const double rhs =
+            6 * ((knots[i + 1].second - knots[i].second) / h1 - (knots[i].second - knots[i - 1].second) / h0);
         const double diagonal = 2 * (h0 + h1) - h0 * c[i - 1];
         c[i] = h1 / diagonal;
         d[i] = (rhs - h0 * d[i - 1]) / diagonal;
@@ -466,7 +462,8 @@ double SplineAt(const std::vector<std::pair<double, double>>& knots, const std::
     while (k + 1 < knots.size() && knots[k].first < x) ++k;
     const double x0 = knots[k - 1].first, x1 = knots[k].first, h = x1 - x0;
     const double a = (x1 - x) / h, b = (x - x0) / h;
-    return a * knots[k - 1].second + b * knots[k].second + ((a * a * a - a) * m[k - 1] + (b * b * b - b) * m[k]) * h * h / 6;
+    return a * knots[k - 1].second + b * knots[k].second +
+           ((a * a * a - a) * m[k - 1] + (b * b * b - b) * m[k]) * h * h / 6;
 }
 
 // The line value = a + b * (row - middle) through (row, value) points that
@@ -517,7 +514,7 @@ bool FitColumnShifts(const View& view, const Transform& t, int32_t version, Colu
             // From a module inside the bar outwards, to the quiet zone's light.
             const double from = side == 0 ? 1.0 : columns - 1.0;
             for (double y = row - 0.25; y <= row + 0.26; y += 0.25) {
-                const double x = Crossing(view, t, from, y, 2.5, side == 0 ? -1 : 1, true);
+                const double x = CrossingToLight(view, t, from, y, 2.5, side == 0 ? -1 : 1);
                 if (!std::isnan(x)) found.push_back(x - (side == 0 ? 0 : columns));
             }
         }

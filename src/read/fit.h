@@ -67,10 +67,10 @@ struct Hypothesis {
 };
 
 // The hypotheses a traced stack of bars gives, those of square modules
-// first, the best fit first in each: every version whose count of bars the stack
-// fits and whose width its bars' length gives at a pitch along them of
-// 0.58 to 1.75 times the pitch across, in each orientation and at each row
-// the bars may start at, that finds more than 0.6 of the fixed modules.
+// first, the best fit first in each: every version whose count of bars the
+// stack fits and whose width its bars' length gives at a pitch along them
+// of 0.58 to 1.75 times the pitch across, in each orientation and at each
+// row the bars may start at, that finds more than 0.6 of the fixed modules.
 void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std::vector<Hypothesis>& out);
 
 // The share of the version's fixed modules the transform finds as painted.

@@ -112,7 +112,8 @@ void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleM
                 const double n = greyAt(nc, nr);
                 return nc < 0 || nr < 0 || nc >= columns || nr >= rows ? std::max(n, g) : n;
             };
-            const double around = 0.25 * (neighbour(c - 1, r) + neighbour(c + 1, r) + neighbour(c, r - 1) + neighbour(c, r + 1));
+            const double around =
+                0.25 * (neighbour(c - 1, r) + neighbour(c + 1, r) + neighbour(c, r - 1) + neighbour(c, r + 1));
             const Point centre = t.Map(c + 0.5 + shift(c, r), r + 0.5);
             const double d = view.Level(centre.x, centre.y) - (g + kRestore * (g - around));
             matrix.Set(c, r, d > 0);
