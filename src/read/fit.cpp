@@ -279,7 +279,8 @@ constexpr double kBendReach = 1.5;
 // A bar's end this many modules inside the outermost of its kind was cut short.
 constexpr double kCutShort = 2;
 
-void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std::vector<Hypothesis>& out) {
+void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
+                std::vector<Hypothesis>& out) {
     const double m = stack.pitch;
     double longest = 0;
     for (const Bar& b : stack.bars) longest = std::max(longest, b.hi - b.lo);
@@ -321,8 +322,8 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
         // modules need not be square, and the fixed modules the map finds
         // tell the versions apart.
         const double along = longest / info.columns;
-        if (along < 0.58 * pitch || along > 1.75 * pitch) continue;
         const bool square = along >= 0.84 * pitch && along <= 1.2 * pitch;
+        if (square != (shape == ModuleShape::kSquare) || along < 0.58 * pitch || along > 1.75 * pitch) continue;
         // More bars than the version has: a dark row of data joined the run
         // at one end or the other, so each window of the version's count is
         // tried; fewer: the run is placed at each row it may start at.
@@ -360,7 +361,7 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
                         if (b.lo <= reachLo[kind] + kCutShort * m) pairs.push_back({{reverse ? x1 : x0, row}, lo});
                         if (b.hi >= reachHi[kind] - kCutShort * m) pairs.push_back({{reverse ? x0 : x1, row}, hi});
                     }
-                    Hypothesis h{v, {}, 0, square};
+                    Hypothesis h{v, {}, 0};
                     if (used < 2 || !FitAffine(pairs, h.transform)) continue;
                     h.score = FixedScore(view, h.transform, layouts.Fixed(v));
                     if (h.score > 0.6) out.push_back(h);
@@ -368,11 +369,7 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std
             }
         }
     }
-    // A tilted camera is the rarer case, and a version that fits only with
-    // stretched modules is more often a wrong one: square modules first.
-    std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) {
-        return a.square != b.square ? a.square : a.score > b.score;
-    });
+    std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
 }
 
 Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis& h, FitMethod method) {

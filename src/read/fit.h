@@ -60,18 +60,22 @@ struct Hypothesis {
     int32_t version;
     Transform transform;
     double score;
-    // The pitch along the bars within a fifth of the pitch across (as
-    // perspective leaves it); else the modules are drawn out along one axis,
-    // as a tilted camera sees them.
-    bool square;
 };
 
-// The hypotheses a traced stack of bars gives, those of square modules
-// first, the best fit first in each: every version whose count of bars the
-// stack fits and whose width its bars' length gives at a pitch along them
-// of 0.58 to 1.75 times the pitch across, in each orientation and at each
-// row the bars may start at, that finds more than 0.6 of the fixed modules.
-void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, std::vector<Hypothesis>& out);
+// Modules as the bars show them: square (the pitch along the bars within a
+// fifth of the pitch across, as perspective leaves it), or stretched (0.58
+// to 1.75 times it, as a camera tilted up to 50 degrees sees them).
+enum class ModuleShape { kSquare, kStretched };
+
+// The hypotheses of one module shape a traced stack of bars gives, the best
+// fit first: every version whose count of bars the stack fits and whose
+// width its bars' length gives at a pitch along them of that shape, in each
+// orientation and at each row the bars may start at, that finds more than
+// 0.6 of the fixed modules. A tilted camera is the rarer case, and a version
+// that fits only with stretched modules is more often a wrong one: the
+// reader asks for square ones first.
+void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
+                std::vector<Hypothesis>& out);
 
 // The share of the version's fixed modules the transform finds as painted.
 // Read at the modules' centres, and at most about 500 of them spread over

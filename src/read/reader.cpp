@@ -50,65 +50,45 @@ using locate::Stack;
 using locate::Transform;
 using locate::View;
 
-// Reads the symbol a chain points at, if it is one. A chain that fails
-// leaves the place it was tried at in tried.
-bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, ReadResult& result,
-               std::vector<std::array<double, 8>>& tried) {
-    Stack stack;
-    if (!locate::FitChain(view, chain, stack)) return false;
-    std::vector<Hypothesis> hypotheses;
-    locate::Hypotheses(view, layouts, stack, hypotheses);
+// Reads a symbol through the likeliest of one kind of hypotheses (those of
+// square modules, or of stretched ones), the best fit first.
+bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<Hypothesis>& hypotheses,
+                    locate::ModuleShape shape, ReadResult& result) {
     if (hypotheses.empty()) return false;
-    {
-        const VersionInfo& info = VersionTable[hypotheses.front().version];
-        const Transform& t = hypotheses.front().transform;
-        const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
-        tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
-    }
     // The maps in the order of their cost: the fit to the fixed patterns'
     // edges and the bars' own map for every likely orientation first; the
     // fit to the outer edges and the refinement, which reads the fixed
-    // modules many times over, for the two likeliest only. Square modules
-    // first, then (as a tilted camera sees them) modules drawn out.
+    // modules many times over, for the two likeliest only. Stretched
+    // modules are the rarer case, and the many chains of text and clutter
+    // open stretched hypotheses too: those get the cheap fits, for the two
+    // likeliest only.
+    const Hypothesis& best = hypotheses.front();
+    const int32_t total = static_cast<int32_t>(hypotheses.size());
+    int32_t count = 0;
+    while (count < total && count < kHypothesesTried &&
+           hypotheses[static_cast<size_t>(count)].score >= best.score - kHypothesisSpread)
+        ++count;
+    const bool square = shape == locate::ModuleShape::kSquare;
+    const int32_t cheap = square ? count : std::min(count, 2);
+    const int32_t costly = square ? std::min(count, 2) : 0;
     struct Attempt {
         int32_t index;
         FitMethod method;
         bool bentOnly;  // read only through column shifts
     };
     std::vector<Attempt> attempts;
-    const int32_t total = static_cast<int32_t>(hypotheses.size());
-    for (int32_t first = 0; first < total;) {
-        const Hypothesis& best = hypotheses[static_cast<size_t>(first)];
-        int32_t count = 0;
-        while (first + count < total && count < kHypothesesTried &&
-               hypotheses[static_cast<size_t>(first + count)].square == best.square &&
-               hypotheses[static_cast<size_t>(first + count)].score >= best.score - kHypothesisSpread)
-            ++count;
-        // Stretched modules are the rarer case, and the many chains of text
-        // and clutter open stretched hypotheses too: those get the cheap
-        // fits, for the two likeliest only.
-        const int32_t cheap = best.square ? count : std::min(count, 2);
-        const int32_t costly = best.square ? std::min(count, 2) : 0;
-        for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
-            for (int32_t i = first; i < first + cheap; ++i) attempts.push_back({i, method, false});
-        for (int32_t i = first; i < first + costly; ++i) {
-            attempts.push_back({i, FitMethod::kOuterEdges, false});
-            attempts.push_back({i, FitMethod::kRefined, false});
-        }
-        // On a curved surface the columns bend away from any one map, and
-        // another orientation's fixed modules may fit that map better than
-        // the symbol's own: the best version's other orientations beyond
-        // the spread are tried too, read only where the columns' shifts
-        // show a bend.
-        const int32_t end = std::min(total, first + 2 * kHypothesesTried);
-        for (int32_t i = first + count; i < end; ++i) {
-            const Hypothesis& other = hypotheses[static_cast<size_t>(i)];
-            if (other.square == best.square && other.version == best.version)
-                attempts.push_back({i, FitMethod::kBars, true});
-        }
-        if (!best.square) break;
-        while (first < total && hypotheses[static_cast<size_t>(first)].square) ++first;
+    for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
+        for (int32_t i = 0; i < cheap; ++i) attempts.push_back({i, method, false});
+    for (int32_t i = 0; i < costly; ++i) {
+        attempts.push_back({i, FitMethod::kOuterEdges, false});
+        attempts.push_back({i, FitMethod::kRefined, false});
     }
+    // On a curved surface the columns bend away from any one map, and
+    // another orientation's fixed modules may fit that map better than the
+    // symbol's own: the best version's other orientations beyond the spread
+    // are tried too, read only where the columns' shifts show a bend.
+    for (int32_t i = count; i < std::min(total, 2 * kHypothesesTried); ++i)
+        if (hypotheses[static_cast<size_t>(i)].version == best.version) attempts.push_back({i, FitMethod::kBars, true});
     for (const auto& [index, method, bentOnly] : attempts) {
         const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
         const VersionInfo& info = VersionTable[h.version];
@@ -143,6 +123,32 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
         PlaceByCorners(h.version, corners, r);
         result = std::move(r);
         return true;
+    }
+    return false;
+}
+
+// Reads the symbol a chain points at, if it is one: through hypotheses of
+// square modules first, then, where none of them reads, of modules drawn
+// out along one axis, as a tilted camera sees them. A chain that fails
+// leaves the place it was tried at in tried.
+bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, ReadResult& result,
+               std::vector<std::array<double, 8>>& tried) {
+    Stack stack;
+    if (!locate::FitChain(view, chain, stack)) return false;
+    bool placed = false;
+    for (const locate::ModuleShape shape : {locate::ModuleShape::kSquare, locate::ModuleShape::kStretched}) {
+        std::vector<Hypothesis> hypotheses;
+        locate::Hypotheses(view, layouts, stack, shape, hypotheses);
+        if (hypotheses.empty()) continue;
+        if (!placed) {
+            const VersionInfo& info = VersionTable[hypotheses.front().version];
+            const Transform& t = hypotheses.front().transform;
+            const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
+                                t.Map(0, info.rows)};
+            tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
+            placed = true;
+        }
+        if (ReadHypotheses(view, layouts, hypotheses, shape, result)) return true;
     }
     return false;
 }
