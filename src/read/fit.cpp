@@ -276,6 +276,9 @@ void FixedLayouts::Prepare(int32_t v) {
 constexpr double kLeastShift = 0.2;
 constexpr double kBendReach = 1.5;
 
+// A bar this share of the longest traced counts as the longest.
+constexpr double kNearLongest = 0.97;
+
 // A bar's end this many modules inside the outermost of its kind was cut short.
 constexpr double kCutShort = 2;
 
@@ -285,8 +288,10 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, Mod
     double longest = 0;
     for (const Bar& b : stack.bars) longest = std::max(longest, b.hi - b.lo);
     // The centre pattern's bars are the long ones among those traced, two
-    // modules apart one after another: the run of them that holds the
-    // longest (a long dark row of data beyond a gap is no bar).
+    // modules apart one after another: the longest run of them that holds
+    // the longest or one within a module or so of it (a long dark row of
+    // data beyond a gap is no bar, and the edge of dark surroundings may
+    // run a pixel longer than the bars).
     std::vector<const Bar*> bars;
     bool holdsLongest = false;
     std::vector<const Bar*> run;
@@ -305,7 +310,7 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, Mod
             if (gap < 1.6 * m - 0.5 || gap > 2.4 * m + 0.5) close();
         }
         run.push_back(&b);
-        holdsLongest = holdsLongest || b.hi - b.lo == longest;
+        holdsLongest = holdsLongest || b.hi - b.lo >= kNearLongest * longest;
     }
     close();
     if (bars.empty()) return;
