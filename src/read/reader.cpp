@@ -32,6 +32,7 @@ constexpr double kWorstCentreRow = 0.45;
 constexpr double kReferenceBars = 0.35;
 
 constexpr int32_t kHypothesesTried = 4;    // orientations and versions decoded per chain
+constexpr int32_t kStretchedVersionsTried = 3;  // versions decoded per chain with stretched modules
 constexpr double kHypothesisSpread = 0.1;  // tried while within this share of the best one's fit
 constexpr double kFixedToDecode = 0.75;    // share of the fixed modules a map must find to be decoded
 constexpr int32_t kTriesPerPlace = 2;      // chains tried where earlier ones failed
@@ -60,8 +61,7 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
     // fit to the outer edges and the refinement, which reads the fixed
     // modules many times over, for the two likeliest only. Stretched
     // modules are the rarer case, and the many chains of text and clutter
-    // open stretched hypotheses too: those get the cheap fits, for the two
-    // likeliest only.
+    // open stretched hypotheses too: those get the cheap fits only.
     const Hypothesis& best = hypotheses.front();
     const int32_t total = static_cast<int32_t>(hypotheses.size());
     int32_t count = 0;
@@ -69,8 +69,21 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
            hypotheses[static_cast<size_t>(count)].score >= best.score - kHypothesisSpread)
         ++count;
     const bool square = shape == locate::ModuleShape::kSquare;
-    const int32_t cheap = square ? count : std::min(count, 2);
-    const int32_t costly = square ? std::min(count, 2) : 0;
+    std::vector<int32_t> likely;
+    if (square) {
+        for (int32_t i = 0; i < count; ++i) likely.push_back(i);
+    } else {
+        // Stretched, the bars' length fits several versions about as well:
+        // the best of each of the likeliest versions.
+        for (int32_t i = 0; i < total && static_cast<int32_t>(likely.size()) < kStretchedVersionsTried; ++i) {
+            const Hypothesis& h = hypotheses[static_cast<size_t>(i)];
+            if (h.score < best.score - kHypothesisSpread) break;
+            if (std::none_of(likely.begin(), likely.end(), [&](int32_t k) {
+                    return hypotheses[static_cast<size_t>(k)].version == h.version;
+                }))
+                likely.push_back(i);
+        }
+    }
     struct Attempt {
         int32_t index;
         FitMethod method;
@@ -78,8 +91,8 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
     };
     std::vector<Attempt> attempts;
     for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
-        for (int32_t i = 0; i < cheap; ++i) attempts.push_back({i, method, false});
-    for (int32_t i = 0; i < costly; ++i) {
+        for (const int32_t i : likely) attempts.push_back({i, method, false});
+    for (int32_t i = 0; i < (square ? std::min(count, 2) : 0); ++i) {
         attempts.push_back({i, FitMethod::kOuterEdges, false});
         attempts.push_back({i, FitMethod::kRefined, false});
     }
