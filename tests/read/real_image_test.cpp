@@ -38,7 +38,7 @@ constexpr Floor kFloors[] = {
     {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},     {Kind::kPerspective, 0.92}, {Kind::kBlur, 0.85},
     {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.92},  {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
     {Kind::kUnevenLight, 0.92}, {Kind::kLowContrast, 0.92}, {Kind::kBackground, 0.92},  {Kind::kLabel, 0.92},
-    {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.85},       {Kind::kTilted, 0.85},      {Kind::kNarrowQuiet, 0.92},
+    {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.89},       {Kind::kTilted, 0.89},      {Kind::kNarrowQuiet, 0.92},
     {Kind::kMotionBlur, 0.71},  {Kind::kDefocus, 0.92},     {Kind::kGlare, 0.82},       {Kind::kCurved, 0.85},
 };
 
