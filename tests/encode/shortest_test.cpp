@@ -20,6 +20,7 @@
 #include "src/encode/shortest.h"
 #include "src/encode/version_table.h"
 #include "rules_decoder.h"
+#include "src/read/decode.h"
 #include "src/read/reader.h"
 #include "support/gs1_eci_vectors.h"
 
