@@ -1,9 +1,9 @@
 // Read rates on degraded images, kind by kind (the read suite's corpus,
 // tests/read/corpus.h): our reader as it is (ReadImage), as it was (the
 // clean-image search FindAndReadSymbol, on the image as an 8-bit surface),
-// and zxing-cpp reading a Data Matrix of the same message rendered and
-// damaged the same way with the same seeds. Wrong reads (a message the
-// image does not show) are counted apart.
+// and zxing-cpp reading a Data Matrix and a QR Code of the same message
+// rendered and damaged the same way with the same seeds. Wrong reads (a
+// message the image does not show) are counted apart.
 //
 //   read_rates [--repeats N] [--seed S] [--kind NAME]... [--dump DIR]
 //
@@ -33,17 +33,16 @@ namespace cp = kvtest::corpus;
 namespace rd = kvcodeone::reader;
 using cp::Bytes;
 
-// A Data Matrix of the message as zxing-cpp writes it, with the same quiet
-// zone as ours; the version is not its to use.
-cp::Modules DataMatrixModules(const Bytes& message, int32_t) {
+// A symbol of the message as zxing-cpp writes it, with the quiet zone the
+// symbology asks for (Data Matrix as ours); the version is not its to use.
+cp::Modules ZxingModules(ZXing::BarcodeFormat format, const Bytes& message) {
     cp::Modules m;
     try {
-        const ZXing::BitMatrix bits = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::DataMatrix)
-                                          .setMargin(0)
-                                          .encode(std::string(message.begin(), message.end()), 0, 0);
+        const ZXing::BitMatrix bits =
+            ZXing::MultiFormatWriter(format).setMargin(0).encode(std::string(message.begin(), message.end()), 0, 0);
         m.columns = bits.width();
         m.rows = bits.height();
-        m.quiet = 2;
+        m.quiet = format == ZXing::BarcodeFormat::QRCode ? 4 : 2;
         for (int32_t r = 0; r < m.rows; ++r)
             for (int32_t c = 0; c < m.columns; ++c) m.dark.push_back(bits.get(c, r) ? 1 : 0);
     } catch (const std::exception&) {
@@ -51,6 +50,12 @@ cp::Modules DataMatrixModules(const Bytes& message, int32_t) {
     }
     return m;
 }
+
+cp::Modules DataMatrixModules(const Bytes& message, int32_t) {
+    return ZxingModules(ZXing::BarcodeFormat::DataMatrix, message);
+}
+
+cp::Modules QrModules(const Bytes& message, int32_t) { return ZxingModules(ZXing::BarcodeFormat::QRCode, message); }
 
 // Symbols read (messages shown that were reported), and wrong reports.
 struct Tally {
@@ -116,9 +121,9 @@ std::vector<Bytes> OursBefore(const cp::Image& image) {
     return {r.message.bytes};
 }
 
-std::vector<Bytes> Zxing(const cp::Image& image) {
+std::vector<Bytes> Zxing(ZXing::BarcodeFormat format, const cp::Image& image) {
     ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::DataMatrix).setTryHarder(true).setTryRotate(true);
+    hints.setFormats(format).setTryHarder(true).setTryRotate(true);
     std::vector<Bytes> out;
     const ZXing::ImageView view(image.pixels.data(), image.width, image.height, ZXing::ImageFormat::Lum);
     for (const ZXing::Result& r : ZXing::ReadBarcodes(view, hints))
@@ -178,15 +183,25 @@ int main(int argc, char** argv) {
     for (const auto& [v, p] : plan.extra) std::printf(", %c at %g", static_cast<char>('A' + v - 3), p);
     std::printf("; seed %u, %d repeat%s)\n", static_cast<unsigned>(plan.seed), plan.repeats, plan.repeats == 1 ? "" : "s");
     if (!cp::HaveJpeg()) std::printf("(built without libjpeg: no jpeg kind, and phone without its JPEG step)\n");
-    std::printf("%-13s | %-17s | %-17s | %-17s | %-14s | %s\n", "kind", "ours now", "ours before", "zxing Data Matrix",
-                "wrong now/bef/zx", "ms per image now/bef/zx");
-    Tally totals[3];
+    std::printf("%-13s | %-17s | %-17s | %-17s | %-17s | %-19s | %s\n", "kind", "ours now", "ours before",
+                "zxing Data Matrix", "zxing QR Code", "wrong now/bef/dm/qr", "ms per image now/bef/dm/qr");
+    constexpr int kReaders = 4;
+    Tally totals[kReaders];
+    auto row = [](const char* name, const Tally* t) {
+        std::printf("%-13s | %-17s | %-17s | %-17s | %-17s | %4lld/%4lld/%4lld/%4lld | %6.1f %6.1f %6.1f %6.1f\n", name,
+                    t[0].Cell().c_str(), t[1].Cell().c_str(), t[2].Cell().c_str(), t[3].Cell().c_str(),
+                    static_cast<long long>(t[0].wrong), static_cast<long long>(t[1].wrong),
+                    static_cast<long long>(t[2].wrong), static_cast<long long>(t[3].wrong), t[0].MsPerImage(),
+                    t[1].MsPerImage(), t[2].MsPerImage(), t[3].MsPerImage());
+        std::fflush(stdout);
+    };
     for (cp::Kind kind : kinds) {
         if (!cp::KindAvailable(kind)) {
             std::printf("%-13s | skipped (needs libjpeg)\n", cp::KindName(kind));
             continue;
         }
-        Tally now, before, zxing;
+        Tally tallies[kReaders];
+        Tally &now = tallies[0], &before = tallies[1];
         for (const cp::Case& c : cp::BuildCases(kind, plan)) {
             Measure(now, c, OursNow);
             Measure(before, c, OursBefore);
@@ -197,24 +212,19 @@ int main(int argc, char** argv) {
                 if (found < c.symbols.size()) Dump(dumpDir, c);
             }
         }
-        for (const cp::Case& c : cp::BuildCases(kind, plan, DataMatrixModules)) Measure(zxing, c, Zxing);
-        std::printf("%-13s | %-17s | %-17s | %-17s | %4lld/%4lld/%4lld | %6.1f %6.1f %6.1f\n", cp::KindName(kind),
-                    now.Cell().c_str(), before.Cell().c_str(), zxing.Cell().c_str(), static_cast<long long>(now.wrong),
-                    static_cast<long long>(before.wrong), static_cast<long long>(zxing.wrong), now.MsPerImage(),
-                    before.MsPerImage(), zxing.MsPerImage());
-        std::fflush(stdout);
-        const Tally* parts[3] = {&now, &before, &zxing};
-        for (int i = 0; i < 3; ++i) {
-            totals[i].shown += parts[i]->shown;
-            totals[i].read += parts[i]->read;
-            totals[i].wrong += parts[i]->wrong;
-            totals[i].seconds += parts[i]->seconds;
-            totals[i].images += parts[i]->images;
+        for (const cp::Case& c : cp::BuildCases(kind, plan, DataMatrixModules))
+            Measure(tallies[2], c, [](const cp::Image& i) { return Zxing(ZXing::BarcodeFormat::DataMatrix, i); });
+        for (const cp::Case& c : cp::BuildCases(kind, plan, QrModules))
+            Measure(tallies[3], c, [](const cp::Image& i) { return Zxing(ZXing::BarcodeFormat::QRCode, i); });
+        row(cp::KindName(kind), tallies);
+        for (int i = 0; i < kReaders; ++i) {
+            totals[i].shown += tallies[i].shown;
+            totals[i].read += tallies[i].read;
+            totals[i].wrong += tallies[i].wrong;
+            totals[i].seconds += tallies[i].seconds;
+            totals[i].images += tallies[i].images;
         }
     }
-    std::printf("%-13s | %-17s | %-17s | %-17s | %4lld/%4lld/%4lld | %6.1f %6.1f %6.1f\n", "all", totals[0].Cell().c_str(),
-                totals[1].Cell().c_str(), totals[2].Cell().c_str(), static_cast<long long>(totals[0].wrong),
-                static_cast<long long>(totals[1].wrong), static_cast<long long>(totals[2].wrong), totals[0].MsPerImage(),
-                totals[1].MsPerImage(), totals[2].MsPerImage());
+    row("all", totals);
     return 0;
 }

@@ -295,7 +295,7 @@ bool TraceStack(const View& view, double guess, Stack& stack) {
         double sumS = 0, sumT = 0, sumSS = 0, sumST = 0, n = 0;
         for (int direction = -1; direction <= 1; direction += 2) {
             double offset = bar.offset;
-            double lastDark = 0;
+            double lastDark = 0, lastAcross = 0;
             int misses = 0;
             // No bar is longer than the widest version, 134 modules.
             for (double s = 0; misses < 2 && std::fabs(s) < 140 * m; s += direction * m) {
@@ -320,6 +320,16 @@ bool TraceStack(const View& view, double guess, Stack& stack) {
                     ++misses;
                     continue;
                 }
+                // Dark all across may be a reference bar crossing the bar, or
+                // what lies beyond a narrow quiet zone (which a step of a
+                // module may pass over unseen): it is the bar's only where
+                // narrow dark or the light of a quiet zone follows. After a
+                // light step it is the latter.
+                if (-runBegin >= 1.5 * m && runEnd >= 1.5 * m) {
+                    if (misses > 0) break;
+                    lastAcross = s;
+                    continue;
+                }
                 misses = 0;
                 lastDark = s;
                 // A narrow run re-centres the trace; a wide one is the bar with
@@ -333,6 +343,7 @@ bool TraceStack(const View& view, double guess, Stack& stack) {
                     n += 1;
                 }
             }
+            if (misses >= 2 && std::fabs(lastAcross) > std::fabs(lastDark)) lastDark = lastAcross;
             // The end lies within a module past the last dark step.
             double end = lastDark;
             for (double e = 0; e < m; e += fine) {

@@ -32,6 +32,7 @@ constexpr double kWorstCentreRow = 0.45;
 constexpr double kReferenceBars = 0.35;
 
 constexpr int32_t kHypothesesTried = 4;    // orientations and versions decoded per chain
+constexpr int32_t kStretchedVersionsTried = 3;  // versions decoded per chain with stretched modules
 constexpr double kHypothesisSpread = 0.1;  // tried while within this share of the best one's fit
 constexpr double kFixedToDecode = 0.75;    // share of the fixed modules a map must find to be decoded
 constexpr int32_t kTriesPerPlace = 2;      // chains tried where earlier ones failed
@@ -50,37 +51,58 @@ using locate::Stack;
 using locate::Transform;
 using locate::View;
 
-// Reads the symbol a chain points at, if it is one. A chain that fails
-// leaves the place it was tried at in tried.
-bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, ReadResult& result,
-               std::vector<std::array<double, 8>>& tried) {
-    Stack stack;
-    if (!locate::FitChain(view, chain, stack)) return false;
-    std::vector<Hypothesis> hypotheses;
-    locate::Hypotheses(view, layouts, stack, hypotheses);
+// Reads a symbol through the likeliest of one kind of hypotheses (those of
+// square modules, or of stretched ones), the best fit first.
+bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<Hypothesis>& hypotheses,
+                    locate::ModuleShape shape, ReadResult& result) {
     if (hypotheses.empty()) return false;
-    {
-        const VersionInfo& info = VersionTable[hypotheses.front().version];
-        const Transform& t = hypotheses.front().transform;
-        const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
-        tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
-    }
     // The maps in the order of their cost: the fit to the fixed patterns'
     // edges and the bars' own map for every likely orientation first; the
     // fit to the outer edges and the refinement, which reads the fixed
-    // modules many times over, for the two likeliest only.
+    // modules many times over, for the two likeliest only. Stretched
+    // modules are the rarer case, and the many chains of text and clutter
+    // open stretched hypotheses too: those get the cheap fits only.
+    const Hypothesis& best = hypotheses.front();
+    const int32_t total = static_cast<int32_t>(hypotheses.size());
     int32_t count = 0;
-    while (count < static_cast<int32_t>(hypotheses.size()) && count < kHypothesesTried &&
-           hypotheses[static_cast<size_t>(count)].score >= hypotheses.front().score - kHypothesisSpread)
+    while (count < total && count < kHypothesesTried &&
+           hypotheses[static_cast<size_t>(count)].score >= best.score - kHypothesisSpread)
         ++count;
-    std::vector<std::pair<int32_t, FitMethod>> attempts;
-    for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
-        for (int32_t i = 0; i < count; ++i) attempts.push_back({i, method});
-    for (int32_t i = 0; i < std::min(count, 2); ++i) {
-        attempts.push_back({i, FitMethod::kOuterEdges});
-        attempts.push_back({i, FitMethod::kRefined});
+    const bool square = shape == locate::ModuleShape::kSquare;
+    std::vector<int32_t> likely;
+    if (square) {
+        for (int32_t i = 0; i < count; ++i) likely.push_back(i);
+    } else {
+        // Stretched, the bars' length fits several versions about as well:
+        // the best of each of the likeliest versions.
+        for (int32_t i = 0; i < total && static_cast<int32_t>(likely.size()) < kStretchedVersionsTried; ++i) {
+            const Hypothesis& h = hypotheses[static_cast<size_t>(i)];
+            if (h.score < best.score - kHypothesisSpread) break;
+            if (std::none_of(likely.begin(), likely.end(), [&](int32_t k) {
+                    return hypotheses[static_cast<size_t>(k)].version == h.version;
+                }))
+                likely.push_back(i);
+        }
     }
-    for (const auto& [index, method] : attempts) {
+    struct Attempt {
+        int32_t index;
+        FitMethod method;
+        bool bentOnly;  // read only through column shifts
+    };
+    std::vector<Attempt> attempts;
+    for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
+        for (const int32_t i : likely) attempts.push_back({i, method, false});
+    for (int32_t i = 0; i < (square ? std::min(count, 2) : 0); ++i) {
+        attempts.push_back({i, FitMethod::kOuterEdges, false});
+        attempts.push_back({i, FitMethod::kRefined, false});
+    }
+    // On a curved surface the columns bend away from any one map, and
+    // another orientation's fixed modules may fit that map better than the
+    // symbol's own: the best version's other orientations beyond the spread
+    // are tried too, read only where the columns' shifts show a bend.
+    for (int32_t i = count; i < std::min(total, 2 * kHypothesesTried); ++i)
+        if (hypotheses[static_cast<size_t>(i)].version == best.version) attempts.push_back({i, FitMethod::kBars, true});
+    for (const auto& [index, method, bentOnly] : attempts) {
         const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
         const VersionInfo& info = VersionTable[h.version];
         const Transform t = locate::FitTransform(view, layouts, h, method);
@@ -94,16 +116,52 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
             continue;
         // A map that misses many fixed modules reads no message; decoding
         // it (erasures and all) would only cost.
-        if (locate::FixedScore(view, t, layouts.Fixed(h.version)) < kFixedToDecode) continue;
+        if (!bentOnly && locate::FixedScore(view, t, layouts.Fixed(h.version)) < kFixedToDecode) continue;
         ModuleMatrix matrix;
         std::vector<double> sureness;
-        locate::SampleMatrix(view, t, h.version, matrix, sureness);
-        ReadResult r = ReadMatrix(matrix, &sureness);
+        ReadResult r;
+        if (!bentOnly) {
+            locate::SampleMatrix(view, t, h.version, matrix, sureness);
+            r = ReadMatrix(matrix, &sureness);
+        }
+        // A curved surface bends the columns away from any one map: each
+        // band between reference bars then by a shift of its own.
+        locate::ColumnShifts shifts;
+        if (r.status != ReadStatus::kOk && locate::FitColumnShifts(view, t, h.version, shifts)) {
+            locate::SampleMatrix(view, t, h.version, matrix, sureness, &shifts);
+            r = ReadMatrix(matrix, &sureness);
+        }
         if (r.status != ReadStatus::kOk) continue;
         const double corners[8] = {q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y};
         PlaceByCorners(h.version, corners, r);
         result = std::move(r);
         return true;
+    }
+    return false;
+}
+
+// Reads the symbol a chain points at, if it is one: through hypotheses of
+// square modules first, then, where none of them reads, of modules drawn
+// out along one axis, as a tilted camera sees them. A chain that fails
+// leaves the place it was tried at in tried.
+bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, ReadResult& result,
+               std::vector<std::array<double, 8>>& tried) {
+    Stack stack;
+    if (!locate::FitChain(view, chain, stack)) return false;
+    bool placed = false;
+    for (const locate::ModuleShape shape : {locate::ModuleShape::kSquare, locate::ModuleShape::kStretched}) {
+        std::vector<Hypothesis> hypotheses;
+        locate::Hypotheses(view, layouts, stack, shape, hypotheses);
+        if (hypotheses.empty()) continue;
+        if (!placed) {
+            const VersionInfo& info = VersionTable[hypotheses.front().version];
+            const Transform& t = hypotheses.front().transform;
+            const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows),
+                                t.Map(0, info.rows)};
+            tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
+            placed = true;
+        }
+        if (ReadHypotheses(view, layouts, hypotheses, shape, result)) return true;
     }
     return false;
 }

@@ -68,29 +68,56 @@ bool SampleModules(const Surface& s, int32_t width, const SymbolPlacement& place
 
 namespace locate {
 
-// The module at (c, r): its darkness averaged over nine points a quarter
-// module apart around its centre.
-double ModuleDarkness(const View& view, const Transform& t, double c, double r) {
-    const Point centre = t.Map(c + 0.5, r + 0.5);
-    double sum = 0;
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            const Point p = t.Map(c + 0.5 + 0.25 * i, r + 0.5 + 0.25 * j);
-            sum += view.Grey(p.x, p.y);
-        }
-    return view.Level(centre.x, centre.y) - sum / 9;
-}
-
-// The modules through a transform, with how sure each is.
+// The modules through a transform, with how sure each is. Each module's
+// grey is a centre-weighted mean of nine points a fifth of a module apart
+// (weights 1, 2, 1 each way), so that a blurred module's neighbours weigh
+// little. Blur lends each module some of its four neighbours' grey, and
+// takes as much of its own away: that share is given back, the module's
+// grey pushed away from its neighbours' mean by as much as it differs
+// from it, before it is held to the level of the threshold there. The
+// modules just outside the symbol (the quiet zone) are its outer modules'
+// neighbours.
 void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
-                  std::vector<double>& sureness) {
+                  std::vector<double>& sureness, const ColumnShifts* columnShifts) {
+    constexpr double kSpread = 0.2;  // modules between the points
+    constexpr double kRestore = 1;   // the share of the difference from the neighbours given back
     matrix.Resize(version);
     sureness.assign(matrix.dark.size(), 0);
-    for (int32_t r = 0; r < matrix.rows; ++r)
-        for (int32_t c = 0; c < matrix.columns; ++c) {
-            const double d = ModuleDarkness(view, t, c, r);
+    const int32_t columns = matrix.columns, rows = matrix.rows;
+    const size_t ringWidth = static_cast<size_t>(columns) + 2;
+    std::vector<double> grey(ringWidth * (static_cast<size_t>(rows) + 2));
+    auto greyAt = [&](int32_t c, int32_t r) -> double& {
+        return grey[static_cast<size_t>(r + 1) * ringWidth + static_cast<size_t>(c + 1)];
+    };
+    const bool shifted = columnShifts != nullptr && columnShifts->atMiddle.size() == ringWidth &&
+                         columnShifts->perRow.size() == ringWidth;
+    auto shift = [&](int32_t c, int32_t r) { return shifted ? columnShifts->At(c, r + 0.5) : 0.0; };
+    for (int32_t r = -1; r <= rows; ++r)
+        for (int32_t c = -1; c <= columns; ++c) {
+            const double x = c + 0.5 + shift(c, r);
+            double sum = 0;
+            for (int j = -1; j <= 1; ++j)
+                for (int i = -1; i <= 1; ++i) {
+                    const Point p = t.Map(x + kSpread * i, r + 0.5 + kSpread * j);
+                    sum += (i == 0 ? 2 : 1) * (j == 0 ? 2 : 1) * view.Grey(p.x, p.y);
+                }
+            greyAt(c, r) = sum / 16;
+        }
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+            const double g = greyAt(c, r);
+            // Beyond the quiet zone may lie anything: the quiet zone's grey
+            // is taken no darker than the module's own.
+            auto neighbour = [&](int32_t nc, int32_t nr) {
+                const double n = greyAt(nc, nr);
+                return nc < 0 || nr < 0 || nc >= columns || nr >= rows ? std::max(n, g) : n;
+            };
+            const double around =
+                0.25 * (neighbour(c - 1, r) + neighbour(c + 1, r) + neighbour(c, r - 1) + neighbour(c, r + 1));
+            const Point centre = t.Map(c + 0.5 + shift(c, r), r + 0.5);
+            const double d = view.Level(centre.x, centre.y) - (g + kRestore * (g - around));
             matrix.Set(c, r, d > 0);
-            sureness[static_cast<size_t>(r) * static_cast<size_t>(matrix.columns) + static_cast<size_t>(c)] = std::fabs(d);
+            sureness[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = std::fabs(d);
         }
 }
 

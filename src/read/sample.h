@@ -38,13 +38,26 @@ bool SampleModules(const Surface& surface, int32_t width, const SymbolPlacement&
 
 namespace locate {
 
-// The darkness of module (c, r) through the transform: positive for dark.
-double ModuleDarkness(const View& view, const Transform& t, double c, double r);
+// Each module column's move along the rows, in modules, before sampling:
+// atMiddle[c + 1] + perRow[c + 1] * (row - middleRow) for column c, from -1
+// (the quiet zone) to columns.
+struct ColumnShifts {
+    std::vector<double> atMiddle, perRow;
+    double middleRow = 0;
+
+    double At(int32_t column, double row) const {
+        const size_t i = static_cast<size_t>(column + 1);
+        return atMiddle[i] + perRow[i] * (row - middleRow);
+    }
+};
 
 // The modules of a version through a transform, with how sure each is (by
-// module, as the matrix's dark).
+// module, as the matrix's dark): each module's grey, sharpened against its
+// neighbours as blur dulled it, held to the threshold's level there.
+// With columnShifts (as FitColumnShifts gives them), each module column
+// is moved along the rows by its shift first.
 void SampleMatrix(const View& view, const Transform& t, int32_t version, ModuleMatrix& matrix,
-                  std::vector<double>& sureness);
+                  std::vector<double>& sureness, const ColumnShifts* columnShifts = nullptr);
 
 }  // namespace locate
 

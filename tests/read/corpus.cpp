@@ -637,6 +637,150 @@ void UnevenLight(Image& image, double fromX, double fromY, double toX, double to
         }
 }
 
+void MotionBlur(Image& image, double length, double angle) {
+    if (!(length > 0) || image.width <= 0 || image.height <= 0) return;
+    const double radians = angle * kPi / 180;
+    const double ux = std::cos(radians), uy = std::sin(radians);
+    // Points half a pixel apart or closer, spread evenly over the line.
+    const int32_t points = std::max(2, static_cast<int32_t>(std::ceil(2 * length)) + 1);
+    const Image source = image;
+    auto at = [&](int32_t x, int32_t y) {
+        return source.At(std::clamp(x, 0, source.width - 1), std::clamp(y, 0, source.height - 1));
+    };
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            double sum = 0;
+            for (int32_t k = 0; k < points; ++k) {
+                const double t = length * (static_cast<double>(k) / (points - 1) - 0.5);
+                const double sx = x + t * ux, sy = y + t * uy;
+                const double fx = std::floor(sx), fy = std::floor(sy);
+                const double tx = sx - fx, ty = sy - fy;
+                const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
+                const double upper = at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx;
+                const double lower = at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx;
+                sum += upper * (1 - ty) + lower * ty;
+            }
+            image.At(x, y) = Clamp(sum / points);
+        }
+}
+
+void Defocus(Image& image, double radius) {
+    if (!(radius > 0) || image.width <= 0 || image.height <= 0) return;
+    const int32_t reach = static_cast<int32_t>(std::ceil(radius));
+    const int32_t side = 2 * reach + 1;
+    // Each kernel cell weighted by the share of its 8 x 8 points in the disc.
+    std::vector<double> kernel(static_cast<size_t>(side) * static_cast<size_t>(side));
+    double total = 0;
+    for (int32_t j = -reach; j <= reach; ++j)
+        for (int32_t i = -reach; i <= reach; ++i) {
+            int32_t in = 0;
+            for (int32_t b = 0; b < 8; ++b)
+                for (int32_t a = 0; a < 8; ++a) {
+                    const double px = i - 0.5 + (a + 0.5) / 8, py = j - 0.5 + (b + 0.5) / 8;
+                    in += px * px + py * py <= radius * radius;
+                }
+            total += kernel[static_cast<size_t>(j + reach) * static_cast<size_t>(side) + static_cast<size_t>(i + reach)] = in / 64.0;
+        }
+    const Image source = image;
+    for (int32_t y = 0; y < image.height; ++y)
+        for (int32_t x = 0; x < image.width; ++x) {
+            double sum = 0;
+            for (int32_t j = -reach; j <= reach; ++j) {
+                const int32_t sy = std::clamp(y + j, 0, image.height - 1);
+                for (int32_t i = -reach; i <= reach; ++i) {
+                    const double w = kernel[static_cast<size_t>(j + reach) * static_cast<size_t>(side) + static_cast<size_t>(i + reach)];
+                    if (w > 0) sum += w * source.At(std::clamp(x + i, 0, image.width - 1), sy);
+                }
+            }
+            image.At(x, y) = Clamp(sum / total);
+        }
+}
+
+void Glare(Image& image, double x, double y, double sigma, double strength) {
+    if (!(sigma > 0)) return;
+    const int32_t reach = static_cast<int32_t>(std::ceil(4 * sigma));
+    const int32_t cx = static_cast<int32_t>(std::floor(x)), cy = static_cast<int32_t>(std::floor(y));
+    for (int32_t py = std::max(0, cy - reach); py < std::min(image.height, cy + reach + 1); ++py)
+        for (int32_t px = std::max(0, cx - reach); px < std::min(image.width, cx + reach + 1); ++px) {
+            const double dx = px + 0.5 - x, dy = py + 0.5 - y;
+            const double g = strength * std::exp(-0.5 * (dx * dx + dy * dy) / (sigma * sigma));
+            const uint8_t p = image.At(px, py);
+            image.At(px, py) = Clamp(p + (255 - p) * g);
+        }
+}
+
+bool Wrap::Map(const Modules& modules, double u, double v, double& x, double& y) const {
+    const double w = modules.TotalColumns(), h = modules.TotalRows();
+    const double radius = w / (arc * kPi / 180);  // in modules
+    const double turn = (u - w / 2) / radius;
+    if (!(std::fabs(turn) < kPi / 2)) return false;
+    const double fx = pitch * radius * std::sin(turn), fy = pitch * (v - h / 2);
+    const double radians = angle * kPi / 180, c = std::cos(radians), s = std::sin(radians);
+    x = centreX + fx * c - fy * s;
+    y = centreY + fx * s + fy * c;
+    return true;
+}
+
+bool Wrap::Unmap(const Modules& modules, double x, double y, double& u, double& v) const {
+    const double w = modules.TotalColumns(), h = modules.TotalRows();
+    const double radius = w / (arc * kPi / 180);
+    const double radians = angle * kPi / 180, c = std::cos(radians), s = std::sin(radians);
+    const double dx = x - centreX, dy = y - centreY;
+    const double fx = dx * c + dy * s, fy = -dx * s + dy * c;
+    const double sine = fx / (pitch * radius);
+    if (!(std::fabs(sine) < 1)) return false;
+    u = w / 2 + radius * std::asin(sine);
+    v = h / 2 + fy / pitch;
+    return true;
+}
+
+void Wrap::Bounds(const Modules& modules, double& left, double& top, double& right, double& bottom) const {
+    const double w = modules.TotalColumns(), h = modules.TotalRows();
+    left = top = 1e300;
+    right = bottom = -1e300;
+    for (int32_t k = 0; k <= 64; ++k) {
+        const double t = k / 64.0;
+        const double edge[4][2] = {{t * w, 0}, {t * w, h}, {0, t * h}, {w, t * h}};
+        for (const auto& e : edge) {
+            double x, y;
+            if (!Map(modules, e[0], e[1], x, y)) continue;
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+}
+
+void RenderWrapped(Image& image, const Modules& modules, const Wrap& wrap, uint8_t dark, uint8_t light,
+                   int32_t supersample) {
+    const int32_t n = std::max(supersample, 1);
+    const double totalColumns = modules.TotalColumns(), totalRows = modules.TotalRows();
+    const double radius = totalColumns / (wrap.arc * kPi / 180);
+    double left, top, right, bottom;
+    wrap.Bounds(modules, left, top, right, bottom);
+    const int32_t xa = FloorInt(left - 1, 0, image.width), xb = CeilInt(right + 1, 0, image.width);
+    const int32_t ya = FloorInt(top - 1, 0, image.height), yb = CeilInt(bottom + 1, 0, image.height);
+    for (int32_t y = ya; y < yb; ++y)
+        for (int32_t x = xa; x < xb; ++x) {
+            double sum = 0;
+            int32_t on = 0;
+            for (int32_t j = 0; j < n; ++j)
+                for (int32_t k = 0; k < n; ++k) {
+                    double u, v;
+                    if (!wrap.Unmap(modules, x + (k + 0.5) / n, y + (j + 0.5) / n, u, v) || !(u >= 0 && v >= 0) ||
+                        u >= totalColumns || v >= totalRows) {
+                        sum += image.At(x, y);
+                        continue;
+                    }
+                    const int32_t c = static_cast<int32_t>(u) - modules.quiet, r = static_cast<int32_t>(v) - modules.quiet;
+                    const bool isDark = c >= 0 && r >= 0 && c < modules.columns && r < modules.rows && modules.Dark(c, r);
+                    // The surface turns away from the light as it turns from the camera.
+                    const double shade = 0.7 + 0.3 * std::cos((u - totalColumns / 2) / radius);
+                    sum += (isDark ? dark : light) * shade;
+                    ++on;
+                }
+            if (on > 0) image.At(x, y) = Clamp(sum / (n * n));
+        }
+}
+
 void Levels(Image& image, uint8_t black, uint8_t white) {
     for (uint8_t& p : image.pixels) p = Clamp(black + (white - black) * (p / 255.0));
 }
@@ -711,7 +855,8 @@ const std::vector<Kind>& AllKinds() {
     static const std::vector<Kind> kinds = {
         Kind::kClean,       Kind::kRotated,     Kind::kPerspective, Kind::kBlur,       Kind::kJpeg,
         Kind::kSaltPepper,  Kind::kNoise,       Kind::kRescaled,    Kind::kUnevenLight, Kind::kLowContrast,
-        Kind::kBackground,  Kind::kLabel,       Kind::kTwoSymbols,  Kind::kPhone};
+        Kind::kBackground,  Kind::kLabel,       Kind::kTwoSymbols,  Kind::kPhone,      Kind::kTilted,
+        Kind::kNarrowQuiet, Kind::kMotionBlur,  Kind::kDefocus,     Kind::kGlare,       Kind::kCurved};
     return kinds;
 }
 
@@ -731,6 +876,12 @@ const char* KindName(Kind kind) {
         case Kind::kLabel: return "label";
         case Kind::kTwoSymbols: return "two_symbols";
         case Kind::kPhone: return "phone";
+        case Kind::kTilted: return "tilted";
+        case Kind::kNarrowQuiet: return "narrow_quiet";
+        case Kind::kMotionBlur: return "motion_blur";
+        case Kind::kDefocus: return "defocus";
+        case Kind::kGlare: return "glare";
+        case Kind::kCurved: return "curved";
     }
     return "?";
 }
@@ -761,6 +912,13 @@ struct Recipe {
     double noise = 0;
     double saltPepper = 0;
     int32_t jpeg = 0;                    // quality, 0 none
+    double squashLow = 1, squashHigh = 1;  // the camera's tilt: a squash across some direction
+    int32_t quiet = -1;                  // the quiet zone in modules, -1 the source's
+    bool darkSurround = false;           // the symbol's quiet zone on a dark ground
+    double motionLow = 0, motionHigh = 0;  // motion blur, in modules
+    double defocusLow = 0, defocusHigh = 0;  // the defocus disc's radius, in modules
+    double glareLow = 0, glareHigh = 0;  // the highlight's strength
+    double arcLow = 0, arcHigh = 0;      // a wrapped label's arc, degrees
 };
 
 Recipe RecipeOf(Kind kind) {
@@ -783,6 +941,15 @@ Recipe RecipeOf(Kind kind) {
             r.angleHigh = 360, r.perspective = 0.05, r.scene = true, r.sceneMargin = 0.15, r.label = true;
             r.dark = 40, r.light = 200, r.lightFar = 0.5, r.blur = 0.8, r.noise = 6, r.jpeg = 70;
             break;
+        case Kind::kTilted:
+            r.angleHigh = 360, r.perspective = 0.03;
+            r.squashLow = std::cos(50 * kPi / 180), r.squashHigh = std::cos(30 * kPi / 180);
+            break;
+        case Kind::kNarrowQuiet: r.angleLow = -10, r.angleHigh = 10, r.quiet = 1, r.darkSurround = true; break;
+        case Kind::kMotionBlur: r.angleLow = -10, r.angleHigh = 10, r.motionLow = 1, r.motionHigh = 2; break;
+        case Kind::kDefocus: r.angleLow = -10, r.angleHigh = 10, r.defocusLow = 0.45, r.defocusHigh = 0.65; break;
+        case Kind::kGlare: r.angleLow = -10, r.angleHigh = 10, r.glareLow = 0.6, r.glareHigh = 0.85; break;
+        case Kind::kCurved: r.angleLow = -6, r.angleHigh = 6, r.arcLow = 60, r.arcHigh = 90; break;
     }
     return r;
 }
@@ -794,6 +961,46 @@ Homography Translated(const Homography& h, double dx, double dy) {
         t.m[3 + i] += dy * h.m[6 + i];
     }
     return t;
+}
+
+// A homography followed by a squash to factor across the direction at
+// angle radians, about the pixel origin.
+Homography Squashed(const Homography& h, double angle, double factor) {
+    const double dx = std::cos(angle), dy = std::sin(angle);
+    const double s[4] = {1 + (factor - 1) * dx * dx, (factor - 1) * dx * dy, (factor - 1) * dx * dy,
+                         1 + (factor - 1) * dy * dy};
+    Homography t = h;
+    for (int i = 0; i < 3; ++i) {
+        t.m[i] = s[0] * h.m[i] + s[1] * h.m[3 + i];
+        t.m[3 + i] = s[2] * h.m[i] + s[3] * h.m[3 + i];
+    }
+    return t;
+}
+
+// The wrapped label's case: one symbol through a Wrap, on plain paper.
+bool BuildWrapped(const Recipe& recipe, Random& random, const Modules& modules, const Bytes& message, double pitch,
+                  Case& out) {
+    Wrap wrap;
+    wrap.pitch = pitch;
+    wrap.arc = random.Uniform(recipe.arcLow, recipe.arcHigh);
+    wrap.angle = random.Uniform(recipe.angleLow, recipe.angleHigh);
+    // The bounds about the centre, then the centre placed a margin in.
+    double left, top, right, bottom;
+    wrap.Bounds(modules, left, top, right, bottom);
+    const double margin = std::max(6.0, 3 * pitch) + random.Uniform(0, pitch);
+    wrap.centreX = margin - left;
+    wrap.centreY = margin - top;
+    Image image(static_cast<int32_t>(std::ceil(right - left + 2 * margin)),
+                static_cast<int32_t>(std::ceil(bottom - top + 2 * margin)), recipe.light);
+    RenderWrapped(image, modules, wrap, recipe.dark, recipe.light);
+    Shown shown;
+    shown.message = message;
+    const double q = modules.quiet, r = q + modules.columns, b = q + modules.rows;
+    const double from[8] = {q, q, r, q, r, b, q, b};
+    for (int i = 0; i < 4; ++i) wrap.Map(modules, from[2 * i], from[2 * i + 1], shown.corners[2 * i], shown.corners[2 * i + 1]);
+    out.symbols.push_back(shown);
+    out.image = std::move(image);
+    return true;
 }
 
 }  // namespace
@@ -815,11 +1022,17 @@ bool BuildCase(Kind kind, int32_t version, double pitch, uint32_t seed, const st
     for (int32_t s = 0; s < recipe.symbols; ++s) {
         modules.push_back(source(messages[static_cast<size_t>(s)], version));
         if (modules.back().columns <= 0 || modules.back().rows <= 0) return false;
+        if (recipe.quiet >= 0) modules.back().quiet = recipe.quiet;
+        if (recipe.arcHigh > 0) return BuildWrapped(recipe, random, modules.back(), messages[0], drawPitch, out);
+        // A squashed symbol is drawn larger by as much, so that its modules'
+        // narrow side is the pitch asked for.
+        const double squash = recipe.squashHigh < 1 ? random.Uniform(recipe.squashLow, recipe.squashHigh) : 1;
         Pose pose;
-        pose.pitch = drawPitch;
+        pose.pitch = drawPitch / squash;
         pose.angle = random.Uniform(recipe.angleLow, recipe.angleHigh);
         pose.perspective = recipe.perspective;
         maps.push_back(PoseMap(modules.back(), pose, random));
+        if (squash < 1) maps.back() = Squashed(maps.back(), random.Uniform(0, kPi), squash);
     }
     // Side by side, a few modules apart.
     double left, top, right, bottom;
@@ -862,7 +1075,8 @@ bool BuildCase(Kind kind, int32_t version, double pitch, uint32_t seed, const st
     for (Homography& h : maps) h = Translated(h, dx, dy);
     const double canvasW = right - left + 2 * margin, canvasH = bottom - top + 2 * margin;
     if (!(canvasW < 20000 && canvasH < 20000)) return false;
-    Image image(static_cast<int32_t>(std::ceil(canvasW)), static_cast<int32_t>(std::ceil(canvasH)), recipe.light);
+    const uint8_t ground = recipe.darkSurround ? static_cast<uint8_t>(recipe.dark + random.Below(40)) : recipe.light;
+    Image image(static_cast<int32_t>(std::ceil(canvasW)), static_cast<int32_t>(std::ceil(canvasH)), ground);
 
     if (recipe.scene) PhotoBackground(image, random);
     if (!label.empty()) {
@@ -891,7 +1105,17 @@ bool BuildCase(Kind kind, int32_t version, double pitch, uint32_t seed, const st
         UnevenLight(image, cx - reach * std::cos(a), cy - reach * std::sin(a), cx + reach * std::cos(a),
                     cy + reach * std::sin(a), recipe.lightFar);
     }
+    if (recipe.glareHigh > 0) {
+        double l, t, r, b;
+        Bounds(modules[0], maps[0], l, t, r, b);
+        const double size = std::max(r - l, b - t);
+        const double gx = (l + r) / 2 + size * random.Uniform(-0.3, 0.3), gy = (t + b) / 2 + size * random.Uniform(-0.3, 0.3);
+        Glare(image, gx, gy, size * random.Uniform(0.1, 0.2), random.Uniform(recipe.glareLow, recipe.glareHigh));
+    }
     if (recipe.blur > 0) GaussianBlur(image, recipe.blur);
+    if (recipe.motionHigh > 0)
+        MotionBlur(image, drawPitch * random.Uniform(recipe.motionLow, recipe.motionHigh), random.Uniform(0, 180));
+    if (recipe.defocusHigh > 0) Defocus(image, drawPitch * random.Uniform(recipe.defocusLow, recipe.defocusHigh));
     if (recipe.scale != 1) {
         image = Rescale(image, recipe.scale);
         for (Shown& s : out.symbols)

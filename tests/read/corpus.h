@@ -164,6 +164,41 @@ void PhotoBackground(Image& image, Random& random);
 // A printed label in the rectangle: lines of small dark boxes like glyphs
 // of height glyph pixels, words apart, a rule or two, a frame around.
 void TextLabel(Image& image, int32_t left, int32_t top, int32_t width, int32_t height, double glyph, Random& random);
+// A camera or symbol that moved while the shutter was open: each pixel the
+// mean of the image along a line of length pixels through it, at angle
+// degrees clockwise (bilinear between pixels, the edges repeated).
+void MotionBlur(Image& image, double length, double angle);
+// A lens out of focus: each pixel the mean of a disc of radius pixels
+// around it (pixels on the disc's rim by the share of them it covers).
+void Defocus(Image& image, double radius);
+// A highlight: each pixel moved towards white by strength (0 to 1) at
+// (x, y), falling off as a Gaussian of deviation sigma pixels.
+void Glare(Image& image, double x, double y, double sigma, double strength);
+
+// A symbol printed on a label wrapped round a cylinder whose axis runs down
+// its columns, seen from straight in front: the quiet zone's width spans
+// arc degrees of the cylinder, so that columns near the rims come closer
+// together, and the light on the surface falls with the cosine of its turn
+// away from the camera. pitch is pixels per module at the front; the
+// symbol is then turned by angle degrees clockwise about (centreX, centreY).
+struct Wrap {
+    double pitch = 4;
+    double arc = 75;
+    double angle = 0;
+    double centreX = 0;
+    double centreY = 0;
+
+    // Module coordinates to pixels; false for a point round the back.
+    bool Map(const Modules& modules, double u, double v, double& x, double& y) const;
+    bool Unmap(const Modules& modules, double x, double y, double& u, double& v) const;
+    // The quiet zone's outline's bounding box in pixels, from points along
+    // its edges (the curved ones bulge between the corners).
+    void Bounds(const Modules& modules, double& left, double& top, double& right, double& bottom) const;
+};
+
+// The symbol through the wrap, as RenderSymbol paints it through a map.
+void RenderWrapped(Image& image, const Modules& modules, const Wrap& wrap, uint8_t dark, uint8_t light,
+                   int32_t supersample = 4);
 
 // ---- the corpus ----
 
@@ -182,6 +217,12 @@ enum class Kind : int32_t {
     kLabel,         // a text-like label beside the symbol
     kTwoSymbols,    // two symbols side by side, each slightly turned
     kPhone,         // perspective, any angle, scene, label, blur, noise, uneven light, JPEG 70
+    kTilted,        // a camera tilted 30-50 degrees: squashed to 0.64-0.87 across some direction, any angle
+    kNarrowQuiet,   // a quiet zone of one module, dark surroundings beyond it
+    kMotionBlur,    // moved 1-2 modules while the shutter was open, any direction
+    kDefocus,       // out of focus: a disc of radius 0.45-0.65 modules
+    kGlare,         // a highlight that whitens up to 60-85 % of the way over a part of the symbol
+    kCurved,        // a label wrapped 60-90 degrees round a bottle
 };
 
 const std::vector<Kind>& AllKinds();

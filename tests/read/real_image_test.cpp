@@ -35,10 +35,11 @@ struct Floor {
     double rate;
 };
 constexpr Floor kFloors[] = {
-    {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},    {Kind::kPerspective, 0.92}, {Kind::kBlur, 0.67},
-    {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.92}, {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
-    {Kind::kUnevenLight, 0.92}, {Kind::kLowContrast, 0.92}, {Kind::kBackground, 0.92}, {Kind::kLabel, 0.92},
-    {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.67},
+    {Kind::kClean, 0.99},       {Kind::kRotated, 0.92},     {Kind::kPerspective, 0.92}, {Kind::kBlur, 0.85},
+    {Kind::kJpeg, 0.92},        {Kind::kSaltPepper, 0.92},  {Kind::kNoise, 0.92},       {Kind::kRescaled, 0.92},
+    {Kind::kUnevenLight, 0.92}, {Kind::kLowContrast, 0.92}, {Kind::kBackground, 0.92},  {Kind::kLabel, 0.92},
+    {Kind::kTwoSymbols, 0.94},  {Kind::kPhone, 0.89},       {Kind::kTilted, 0.89},      {Kind::kNarrowQuiet, 0.92},
+    {Kind::kMotionBlur, 0.71},  {Kind::kDefocus, 0.92},     {Kind::kGlare, 0.82},       {Kind::kCurved, 0.85},
 };
 
 // Under an emulator (ctest sets KVCODEONE_SLOW_EMULATION for the qemu build)
@@ -92,6 +93,7 @@ class RealImages : public testing::TestWithParam<Kind> {};
 TEST_P(RealImages, ReadAtTheKindsRateAndNeverWrong) {
     const Kind kind = GetParam();
     if (!cp::KindAvailable(kind)) GTEST_SKIP() << cp::KindName(kind) << " needs libjpeg";
+    ASSERT_GT(FloorOf(kind), 0) << cp::KindName(kind) << " has no floor";
     cp::CorpusPlan plan;
     plan.every = Emulated() ? 3 : 1;
     const std::vector<cp::Case> cases = cp::BuildCases(kind, plan);
@@ -292,6 +294,95 @@ TEST(DamagedImages, ManyCandidatesStayWithinTheSearchBudget) {
     EXPECT_EQ(samples, 0);
 }
 
+// ---- views the corpus draws at random, at their hardest ----
+
+// The one message ReadImage reports for the image, or why not.
+std::string OnlyMessage(const cp::Image& image) {
+    const std::vector<ReadResult> results = ReadImage(image.View());
+    if (results.empty()) return "(nothing read)";
+    if (results.size() > 1) return "(more than one symbol)";
+    if (results[0].status != ReadStatus::kOk) return "(not read)";
+    return Text(results[0].message.bytes);
+}
+
+// A label wrapped round a bottle, its columns crowding towards the rims.
+TEST(HardViews, WrappedLabelsRead) {
+    for (int32_t version : {4, 6, 8}) {
+        for (double arc : {60.0, 75.0, 90.0}) {
+            const Bytes message = Message(version, static_cast<uint32_t>(arc));
+            const cp::Modules m = cp::CodeOneModules(message, version);
+            ASSERT_GT(m.columns, 0);
+            cp::Wrap wrap;
+            wrap.pitch = 4;
+            wrap.arc = arc;
+            wrap.angle = 3;
+            const double size = std::max(m.TotalColumns(), m.TotalRows()) * wrap.pitch;
+            wrap.centreX = wrap.centreY = size / 2 + 12;
+            cp::Image image(static_cast<int32_t>(size + 24), static_cast<int32_t>(size + 24), 220);
+            cp::RenderWrapped(image, m, wrap, 30, 220);
+            EXPECT_EQ(OnlyMessage(image), Text(message)) << "version " << version << ", arc " << arc;
+        }
+    }
+}
+
+// A camera tilted 50 degrees: modules squashed to 0.64 across one axis of
+// the symbol or the other, or across a diagonal.
+TEST(HardViews, SquashedModulesRead) {
+    for (int32_t version : {3, 5, 7}) {
+        const Bytes message = Message(version, 7);
+        const cp::Modules m = cp::CodeOneModules(message, version);
+        ASSERT_GT(m.columns, 0);
+        for (const double direction : {0.0, 90.0, 45.0}) {
+            for (const double turn : {0.0, 30.0}) {
+                // The symbol turned, then squashed across the direction.
+                const double pitch = 3 / 0.64, w = m.TotalColumns(), h = m.TotalRows();
+                const double from[8] = {0, 0, w, 0, w, h, 0, h};
+                const double a = turn * 3.14159265358979 / 180, d = direction * 3.14159265358979 / 180;
+                const double dx = std::cos(d), dy = std::sin(d);
+                double to[8];
+                for (int i = 0; i < 4; ++i) {
+                    const double u = (from[2 * i] - w / 2) * pitch, v = (from[2 * i + 1] - h / 2) * pitch;
+                    double x = u * std::cos(a) - v * std::sin(a), y = u * std::sin(a) + v * std::cos(a);
+                    const double along = x * dx + y * dy;
+                    x -= 0.36 * along * dx, y -= 0.36 * along * dy;
+                    to[2 * i] = x + 1.5 * w * pitch / 2 + 10;
+                    to[2 * i + 1] = y + 1.5 * h * pitch / 2 + 10;
+                }
+                cp::Homography map;
+                ASSERT_TRUE(cp::Homography::FromQuads(from, to, map));
+                cp::Image image(static_cast<int32_t>(1.5 * w * pitch + 20), static_cast<int32_t>(1.5 * h * pitch + 20), 220);
+                cp::RenderSymbol(image, m, map, 30, 220);
+                EXPECT_EQ(OnlyMessage(image), Text(message))
+                    << "version " << version << ", squashed across " << direction << " degrees, turned " << turn;
+            }
+        }
+    }
+}
+
+// A quiet zone of one module, black or dark grey beyond it.
+TEST(HardViews, NarrowQuietZoneBeforeDarkReads) {
+    for (int32_t version = 3; version <= 7; ++version) {
+        const Bytes message = Message(version, 11);
+        cp::Modules m = cp::CodeOneModules(message, version);
+        ASSERT_GT(m.columns, 0);
+        m.quiet = 1;
+        for (const uint8_t ground : {0, 60}) {
+            for (const double pitch : {2.5, 4.0}) {
+                cp::Random random(static_cast<uint32_t>(version * 100 + ground + pitch * 10));
+                cp::Pose pose;
+                pose.pitch = pitch;
+                pose.angle = random.Uniform(-5, 5);
+                const double size = std::max(m.TotalColumns(), m.TotalRows()) * pitch;
+                pose.centreX = pose.centreY = size * 0.6 + 8;
+                cp::Image image(static_cast<int32_t>(size * 1.2 + 16), static_cast<int32_t>(size * 1.2 + 16), ground);
+                cp::RenderSymbol(image, m, cp::PoseMap(m, pose, random), 30, 220);
+                EXPECT_EQ(OnlyMessage(image), Text(message))
+                    << "version " << version << ", ground " << int{ground} << ", pitch " << pitch;
+            }
+        }
+    }
+}
+
 // The corpus itself: the same seed gives the same images, and each symbol
 // lies where its corners say and holds its message: its modules sampled at
 // their centres through the corners (half-way grey between dark and light)
@@ -301,7 +392,8 @@ TEST(Corpus, SymbolsLieAtTheirCornersAndHoldTheirMessages) {
     plan.pitches = {2.5, 4};
     plan.versions = {3, 6};
     plan.extra = {};
-    for (Kind kind : {Kind::kClean, Kind::kRotated, Kind::kPerspective, Kind::kRescaled, Kind::kTwoSymbols}) {
+    for (Kind kind : {Kind::kClean, Kind::kRotated, Kind::kPerspective, Kind::kRescaled, Kind::kTwoSymbols, Kind::kTilted,
+                      Kind::kNarrowQuiet}) {
         const std::vector<cp::Case> cases = cp::BuildCases(kind, plan), again = cp::BuildCases(kind, plan);
         ASSERT_EQ(cases.size(), 4u);
         for (size_t i = 0; i < cases.size(); ++i) {
