@@ -207,12 +207,14 @@ void SymbolSearch::FindEdges(Box& box) {
 }
 
 // Takes the box as the symbol proper of a version in one orientation: the
-// modules must be about as high as wide and at least a pixel, and the fixed
-// patterns must be there. The modules lie between the edges the image shows
+// modules must be at least a pixel, about as high as wide (or, stretched,
+// up to four times as high as wide or as wide as high, as a printer of
+// another resolution down than across paints them), and the fixed patterns
+// must be there. The modules lie between the edges the image shows
 // (byEdges), or at a pitch of the box's width over the modules across; the
 // first follows a rescaled image whose modules are one pixel here and two
 // there, which no single pitch and rounding does.
-bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEdges,
+bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEdges, bool stretched,
                        SymbolPlacement& placement, ModuleMatrix& matrix) {
     const VersionInfo& v = VersionTable[version];
     const int32_t rotation = 90 * (orientation % 4);
@@ -222,10 +224,13 @@ bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEd
     const int64_t w = box.right - box.left;
     const int64_t h = box.bottom - box.top;
     if (w < across || h < down) return false;
-    // Pitches w / across and h / down, a pixel's rounding apart at most in
-    // either direction (twice that to spare).
+    // Square: pitches w / across and h / down a pixel's rounding apart at
+    // most in either direction (twice that to spare). Stretched: the others,
+    // within a ratio of four.
     const int64_t skew = w * down - h * across;
-    if (skew > 2 * (across + down) || -skew > 2 * (across + down)) return false;
+    const bool square = skew <= 2 * (across + down) && -skew <= 2 * (across + down);
+    if (square == stretched) return false;
+    if (stretched && (w * down > 4 * h * across || h * across > 4 * w * down)) return false;
     const int64_t m = std::max<int64_t>(1, (2 * w + across) / (2 * across));
     if (m > INT32_MAX / v.totalColumns) return false;
 
@@ -272,10 +277,12 @@ bool SymbolSearch::Next(SymbolPlacement& placement, uint32_t& lightPixel, Module
     const int64_t boxes = static_cast<int64_t>(boxes_.size());
     // Steps run over every box upright first, then over every box in the
     // other orientations: a plain image is found without trying the turns.
+    // Square modules first, then stretched ones.
     const int64_t upright = boxes * kVersions * kModels;
     const int64_t all = upright + boxes * (kOrientations - 1) * kVersions * kModels;
-    while (step_ < all) {
-        const int64_t k = step_++;
+    while (step_ < 2 * all) {
+        const bool stretched = step_ >= all;
+        const int64_t k = step_++ % all;
         int64_t box = 0, orientation = 0, rest = k;
         if (k < upright) {
             box = k / (kVersions * kModels);
@@ -289,7 +296,7 @@ bool SymbolSearch::Next(SymbolPlacement& placement, uint32_t& lightPixel, Module
         Box& b = boxes_[static_cast<size_t>(box)];
         SymbolPlacement candidate;
         if (!Try(b, static_cast<int32_t>(orientation), kFirstVersion + static_cast<int32_t>(version), byEdges,
-                 candidate, matrix))
+                 stretched, candidate, matrix))
             continue;
         placement = candidate;
         lightPixel = b.light;

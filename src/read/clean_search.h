@@ -21,8 +21,10 @@ namespace kvcodeone::reader {
 // follows a rescaled image whose modules are one pixel here and two there,
 // then at the even pitch. A candidate must show the version's fixed
 // patterns. Every light value and box is tried upright first, then in the
-// seven other orientations. The quiet zone may be missing: the symbol may touch the
-// surface's edges.
+// seven other orientations; then all of that again with modules that are
+// not square (up to four times as high as wide, or as wide as high), whose
+// box no longer names the version by its proportions alone. The quiet zone
+// may be missing: the symbol may touch the surface's edges.
 //
 // Next yields the candidates one by one, with the light value the modules
 // are to be compared with and the modules as sampled; false when none is
@@ -55,8 +57,8 @@ private:
         int32_t column, row;
         bool dark;
     };
-    bool Try(Box& box, int32_t orientation, int32_t version, bool byEdges, SymbolPlacement& placement,
-             ModuleMatrix& matrix);
+    bool Try(Box& box, int32_t orientation, int32_t version, bool byEdges, bool stretched,
+             SymbolPlacement& placement, ModuleMatrix& matrix);
     void LookOver(Box& box);
     void FindEdges(Box& box);
     const std::vector<FixedModule>& Fixed(int32_t version);

@@ -333,6 +333,50 @@ TEST(FindAndReadSymbol, ReadsEveryVersionTransformedAsOtherToolsLeaveIt) {
     }
 }
 
+// Nearest-neighbour rescaling by acrossNum / den across and downNum / den
+// down, as a printer of another resolution down than across leaves it.
+Image Stretch(const Image& in, int64_t acrossNum, int64_t downNum, int64_t den) {
+    Image out(in.width * acrossNum / den, in.height * downNum / den, 0);
+    for (int64_t y = 0; y < out.height; ++y)
+        for (int64_t x = 0; x < out.width; ++x) out.At(x, y) = in.At(x * den / acrossNum, y * den / downNum);
+    return out;
+}
+
+// Modules up to four times as high as wide, or as wide as high, read
+// exactly in every version and orientation; beyond that nothing is guessed.
+TEST(FindAndReadSymbol, ReadsModulesThatAreNotSquare) {
+    struct Stretching {
+        int64_t across, down, den;  // of 5-pixel modules
+    };
+    const Stretching stretchings[] = {{10, 5, 5}, {5, 10, 5}, {4, 3, 5}, {3, 9, 5}, {20, 5, 5}, {5, 20, 5}};
+    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
+        const Bytes message = FillingMessage(version, static_cast<uint32_t>(version) + 40);
+        const Image painted = Painted(message, version);
+        for (const Stretching& k : stretchings) {
+            for (const int32_t rotation : {0, 90}) {
+                Image image = Stretch(painted, k.across, k.down, k.den);
+                if (rotation == 90) image = TurnClockwise(image);
+                const std::string what = std::string("version ") + char('A' + version - kFirstVersion) + " stretched " +
+                                         std::to_string(k.across) + "/" + std::to_string(k.den) + " by " +
+                                         std::to_string(k.down) + "/" + std::to_string(k.den) + ", turned " +
+                                         std::to_string(rotation);
+                const kvtest::GuardedSurface s = ToSurface(image, 8);
+                const ReadResult read = FindAndReadSymbol(s.surface(), static_cast<int32_t>(image.width));
+                ASSERT_EQ(read.status, ReadStatus::kOk) << what << ": " << ReadStatusName(read.status);
+                EXPECT_EQ(read.corrected, 0) << what;
+                EXPECT_EQ(read.message.bytes, message) << what;
+                EXPECT_EQ(read.placement.version, version) << what;
+                EXPECT_EQ(read.placement.rotation, rotation) << what;
+            }
+        }
+        // Five times as high as wide is not taken for any symbol.
+        const Image tall = Stretch(painted, 5, 25, 5);
+        const kvtest::GuardedSurface s = ToSurface(tall, 8);
+        EXPECT_NE(FindAndReadSymbol(s.surface(), static_cast<int32_t>(tall.width)).status, ReadStatus::kOk)
+            << "version " << char('A' + version - kFirstVersion);
+    }
+}
+
 // The placement found reads the same symbol again when handed back.
 TEST(FindAndReadSymbol, ThePlacementFoundReadsAgainAtThatPlace) {
     const Bytes message = FillingMessage(6, 99);
