@@ -139,6 +139,10 @@ TEST(CommandLayout, TheSameOptionsGiveTheSamePhysicalSymbolInEveryFormat) {
         const double pngW = be32(16) * 1000.0 / be32(phys + 4), pngH = be32(20) * 1000.0 / be32(phys + 8);
         EXPECT_NEAR(pngW, sizeW, 0.01) << what;
         EXPECT_NEAR(pngH, sizeH, 0.01) << what;
+        // Modules of other pixel counts across and down read back.
+        const CommandResult read = RunCommand({"read", dir / "p.png"});
+        EXPECT_EQ(read.exit, 0) << what << read.err;
+        EXPECT_EQ(read.out, "HELLO") << what;
 
         // SVG: its width and height in millimetres.
         args = {"write", "-t", "svg"};
