@@ -5,7 +5,9 @@
 #include "src/api/scaling.h"
 #include "src/encode/encoder.h"
 #include "src/encode/version_table.h"
+#include "src/read/placement.h"
 #include "src/read/reader.h"
+#include "src/read/sample.h"
 #include "src/render/fill.h"
 
 namespace kvcodeone::cli {
