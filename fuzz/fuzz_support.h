@@ -15,7 +15,7 @@
 
 #include "kvcodeone.h"
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/reader.h"
 
 namespace kvfuzz {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/simd/isa.h"
 
 namespace kvcodeone {

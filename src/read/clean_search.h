@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "src/read/types.h"
+#include "src/symbol/version_table.h"
 #include "src/render/surface.h"
 
 namespace kvcodeone::reader {
@@ -64,7 +65,7 @@ private:
     Surface surface_;
     int32_t width_;
     std::vector<Box> boxes_;
-    std::vector<FixedModule> fixed_[11];  // by version, built when first needed
+    std::vector<FixedModule> fixed_[kVersionCount];  // by version, built when first needed
     int64_t step_ = 0;                    // candidates tried so far
     int64_t examined_ = 0;                // see PixelsExamined
 };

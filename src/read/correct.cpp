@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/correct.h"
 
 namespace kvcodeone::reader {

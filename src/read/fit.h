@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/candidates.h"
 #include "src/read/geometry.h"
 #include "src/read/view.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/candidates.h"
 #include "src/read/clean_search.h"
 #include "src/read/correct.h"
@@ -17,9 +17,10 @@
 #include "src/read/grid.h"
 #include "src/read/placement.h"
 #include "src/read/sample.h"
+#include "src/read/small_symbols.h"
 #include "src/read/threshold.h"
 #include "src/read/view.h"
-#include "src/render/codeword_grid.h"
+#include "src/symbol/codeword_grid.h"
 
 namespace kvcodeone::reader {
 
@@ -158,6 +159,7 @@ bool SurfaceOf(const ImageView& image, Surface& surface) {
 }  // namespace
 
 ReadResult ReadMatrix(const ModuleMatrix& matrix, const std::vector<double>* sureness) {
+    if (IsSmallVersion(matrix.version)) return ReadSmallMatrix(matrix);
     ReadResult result;
     if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return result;
     result.placement.version = matrix.version;

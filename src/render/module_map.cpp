@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "src/render/codeword_grid.h"
+#include "src/symbol/codeword_grid.h"
 #include "src/render/layout.h"
 #include "src/render/simd_kernels.h"
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/render/layout.h"
 #include "src/simd/isa.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/render/bit_patterns.h"
 #include "src/render/paint_ways.h"
 

@@ -14,7 +14,7 @@
 #include "kvcodeone.h"
 #include "reference/step_encoder.h"
 #include "src/encode/encoder.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/decode.h"
 #include "src/read/reader.h"
 #include "support/gs1_eci_vectors.h"

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "kvcodeone.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 #ifdef KVCODEONE_TEST_JPEG
 #include <jpeglib.h>

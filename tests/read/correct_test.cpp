@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/correct.h"
 #include "src/read/reader.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/grid.h"
 #include "src/read/reader.h"
 #include "support/symbol_model.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/clean_search.h"
 #include "src/read/grid.h"
 #include "src/read/placement.h"

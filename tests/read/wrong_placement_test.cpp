@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "read/corpus.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/reader.h"
 
 namespace kvcodeone::reader {

@@ -9,7 +9,7 @@
 #include "kvcodeone.h"
 #include "src/encode/encoder.h"
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/reader.h"
 #include "support/painted_symbol.h"
 #include "support/pixel_surface.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/render/layout.h"
 #include "support/pixel_surface.h"
 

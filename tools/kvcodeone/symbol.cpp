@@ -4,7 +4,7 @@
 
 #include "src/api/scaling.h"
 #include "src/encode/encoder.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 #include "src/read/placement.h"
 #include "src/read/reader.h"
 #include "src/read/sample.h"

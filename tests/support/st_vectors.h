@@ -1,0 +1,27 @@
+// The S and T symbols of tests/fixtures/st_vectors.jsonl, on which two other
+// writers agree module for module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+struct SmallVector {
+    std::string name;      // "S-10" ... "T-48"
+    int32_t version = 0;   // 11 ... 16
+    std::string message;   // the bytes written (for S the digits as given)
+    std::string kind;      // the file's class
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> check;
+    std::vector<std::string> matrix;  // rows top to bottom, '1' dark
+};
+
+// Every vector of the file; empty (with a test failure) when it cannot be read.
+const std::vector<SmallVector>& SmallVectors();
+
+// 11 ... 16 for "S-10" ... "T-48", 0 for anything else.
+int32_t SmallVersionNumber(const std::string& name);
+
+}  // namespace kvtest
