@@ -222,7 +222,7 @@ TEST(SampleModules, NeedsTheSymbolProperInsideTheSurface) {
     PixelRule back;
     back.hasBackPixel = true;
     EXPECT_TRUE(SampleModules(surface, 110, {-10, -10, 5, 3}, back, m));
-    EXPECT_FALSE(SampleModules(surface, 110, {0, 0, 5, 11}, PixelRule{}, m));
+    EXPECT_FALSE(SampleModules(surface, 110, {0, 0, 5, 17}, PixelRule{}, m));
     EXPECT_FALSE(SampleModules(surface, 110, {0, 0, 0, 3}, PixelRule{}, m));
 }
 

@@ -13,6 +13,11 @@
 
 namespace kvcodeone::cli {
 
+// -s S and -s T: the smallest S or T that holds the message, chosen by the
+// command (the library takes only the sizes by name).
+constexpr LONG kSmallestS = -KV_VERSION_S10;
+constexpr LONG kSmallestT = -KV_VERSION_T16;
+
 // Exit statuses, listed in every --help.
 enum Exit : int {
     kExitOk = 0,
@@ -58,7 +63,7 @@ struct Settings {
     Format format = Format::kNone;
 
     // Symbol.
-    LONG version = KV_VERSION_AUTO;
+    LONG version = KV_VERSION_AUTO;  // or kSmallestS, kSmallestT
     bool hasModule = false;
     LONG moduleSize = 0;  // thousandths of an inch
     LONG scale = 0;       // whole pixels per module; 0 when not asked for
@@ -115,7 +120,9 @@ std::string EscapeMessage(const std::vector<uint8_t>& bytes);
 const char* StatusName(LONG status);
 int ExitForStatus(LONG status);
 std::string HexColour(uint32_t rgb);
-char VersionLetter(int32_t version);
+// "A" to "H", "S-10" to "T-48"; "S" and "T" for the smallest of the kind
+// (kSmallestS, kSmallestT), "?" for anything else.
+std::string VersionName(int32_t version);
 
 // ---- output.cpp ----
 

@@ -226,8 +226,8 @@ int Size(Settings& s) {
     status = KvCodeOneWriteGetSize(&target, &o);
     if (status != KV_OK) return Refused(status, s, message, 0, 0);
     const char* unit = s.units == KV_UNITS_MM ? "mm" : s.units == KV_UNITS_INCH100 ? "in100" : "px";
-    std::printf("%ld %ld %s %c\n", static_cast<long>(o.width), static_cast<long>(o.height), unit,
-                VersionLetter(version));
+    std::printf("%ld %ld %s %s\n", static_cast<long>(o.width), static_cast<long>(o.height), unit,
+                VersionName(version).c_str());
     return kExitOk;
 }
 
@@ -247,7 +247,7 @@ std::string DescribeEciSegments(const std::vector<reader::EciSegment>& segments)
 void PrintInfo(const reader::ReadResult& result) {
     const auto& m = result.message;
     const double* c = result.corners;
-    std::printf("version: %c\n", VersionLetter(result.placement.version));
+    std::printf("version: %s\n", VersionName(result.placement.version).c_str());
     if (m.append && m.appendTotal) std::printf("append: %d/%d\n", m.appendPosition, m.appendTotal);
     else std::printf("append: %s\n", m.append ? "marked, no position" : "none");
     std::printf("programming: %s\n", m.program ? "yes" : "no");
@@ -304,7 +304,7 @@ int Read(const Settings& s) {
         const reader::ReadResult& clean = found.clean;
         if (clean.status == reader::ReadStatus::kNotFound)
             return Fail(kExitInput, "no Code One symbol found in " + name);
-        return Fail(kExitInput, name + ": a version " + std::string(1, VersionLetter(clean.placement.version)) +
+        return Fail(kExitInput, name + ": a version " + VersionName(clean.placement.version) +
                                     " symbol that cannot be read: " + reader::ReadStatusName(clean.status));
     }
     // One symbol, the first, unless --all; then each in turn, and raw bytes,

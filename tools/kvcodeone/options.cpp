@@ -147,6 +147,19 @@ int Usage(Command c, const std::string& problem) {
     return kExitUsage;
 }
 
+// "S-10" ... "T-48" (either case, the dash optional), "S" or "T".
+bool ParseSmallVersion(const std::string& v, LONG& version) {
+    std::string name;
+    for (const char c : v)
+        if (c != '-') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (name == "S") return version = kSmallestS, true;
+    if (name == "T") return version = kSmallestT, true;
+    static const char* const kNames[] = {"S10", "S20", "S30", "T16", "T32", "T48"};
+    for (LONG i = 0; i < 6; ++i)
+        if (name == kNames[i] && v.size() >= 3) return version = KV_VERSION_S10 + i, true;
+    return false;
+}
+
 // One option's value into the settings; a problem in words when it is bad.
 bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
     switch (id) {
@@ -161,7 +174,10 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
             if (v == "auto" || v == "AUTO") s.version = KV_VERSION_AUTO;
             else if (v.size() == 1 && ((v[0] >= 'A' && v[0] <= 'H') || (v[0] >= 'a' && v[0] <= 'h')))
                 s.version = 3 + ((v[0] | 0x20) - 'a');
-            else return problem = "unknown symbol version '" + v + "': the versions are A to H, or auto", false;
+            else if (!ParseSmallVersion(v, s.version))
+                return problem = "unknown symbol version '" + v +
+                                 "': the versions are A to H, S-10, S-20, S-30, T-16, T-32, T-48, S, T, or auto",
+                       false;
             break;
         case Id::kModule:
             s.hasModule = true;
@@ -388,7 +404,7 @@ int ParseCommandLine(int argc, char** argv, Settings& s, bool& done) {
             option = OptionByName(name);
             if (!option && name == "version")
                 return Usage(s.command, "--version is the program's version; the symbol version is "
-                                        "-s/--symbol-version A..H");
+                                        "-s/--symbol-version A..H, S-10..T-48");
             if (!option) return Usage(s.command, "unknown option '--" + name + "'");
             shown = "--" + name;
             if (eq != std::string::npos) {

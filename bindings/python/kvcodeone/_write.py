@@ -46,16 +46,23 @@ def _in_range(name: str, value: Any, low: int, high: int) -> int:
     return number
 
 
+SMALL_VERSIONS = ("S-10", "S-20", "S-30", "T-16", "T-32", "T-48")
+
+
 def version_number(version: Union[str, int, None]) -> int:
-    """None, "auto", "A" to "H" or the library's own 0 and 3 to 10 (other numbers it refuses)."""
+    """None, "auto", "A" to "H", "S-10" to "T-48" or the library's own 0, 3 to 10 and 11 to 16
+    (other numbers it refuses)."""
     if version is None:
         return KV_VERSION_AUTO
     if isinstance(version, str):
         word = version.strip().upper()
         if word == "AUTO":
             return KV_VERSION_AUTO
+        if word in SMALL_VERSIONS:
+            return 11 + SMALL_VERSIONS.index(word)
         if len(word) != 1 or not "A" <= word <= "H":
-            raise ValueError("version must be \"A\" to \"H\" or \"auto\", not %r" % (version,))
+            raise ValueError("version must be \"A\" to \"H\", \"S-10\" to \"T-48\" or \"auto\", not %r"
+                             % (version,))
         return 3 + ord(word) - ord("A")
     return integer("version", version)
 
