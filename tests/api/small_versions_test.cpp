@@ -64,6 +64,10 @@ TEST(SmallVersions, VectorsWrittenAgain) {
             tIdentical += same ? 1 : 0;
             if (!same) tDiffering.push_back(v.name + " " + v.kind);
             EXPECT_EQ(read, v.message) << v.name << " " << v.kind;
+            std::string byRules;
+            const std::vector<uint8_t> data(trip.read.codewords.begin(), trip.read.codewords.begin() + v.data.size());
+            EXPECT_TRUE(kvtest::DecodeTByTheRules(data, byRules)) << v.name << " " << v.kind;
+            EXPECT_EQ(byRules, v.message) << v.name << " " << v.kind;
         }
     }
     EXPECT_EQ(sCount, 105);

@@ -21,6 +21,11 @@ struct SmallVector {
 // Every vector of the file; empty (with a test failure) when it cannot be read.
 const std::vector<SmallVector>& SmallVectors();
 
+// T's data codewords as the other writers build them, decoded by the rules
+// of their symbols, apart from the reader (st_vectors.cpp says which);
+// false where they follow none.
+bool DecodeTByTheRules(const std::vector<uint8_t>& data, std::string& message);
+
 // 11 ... 16 for "S-10" ... "T-48", 0 for anything else.
 int32_t SmallVersionNumber(const std::string& name);
 
