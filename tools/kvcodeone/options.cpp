@@ -150,13 +150,14 @@ int Usage(Command c, const std::string& problem) {
 // "S-10" ... "T-48" (either case, the dash optional), "S" or "T".
 bool ParseSmallVersion(const std::string& v, LONG& version) {
     std::string name;
-    for (const char c : v)
-        if (c != '-') name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (const char c : v) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     if (name == "S") return version = kSmallestS, true;
     if (name == "T") return version = kSmallestT, true;
-    static const char* const kNames[] = {"S10", "S20", "S30", "T16", "T32", "T48"};
-    for (LONG i = 0; i < 6; ++i)
-        if (name == kNames[i] && v.size() >= 3) return version = KV_VERSION_S10 + i, true;
+    static const char* const kNames[] = {"S-10", "S-20", "S-30", "T-16", "T-32", "T-48"};
+    for (LONG i = 0; i < 6; ++i) {
+        const std::string dashed = kNames[i];
+        if (name == dashed || name == dashed.substr(0, 1) + dashed.substr(2)) return version = KV_VERSION_S10 + i, true;
+    }
     return false;
 }
 
