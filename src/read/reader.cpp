@@ -17,6 +17,7 @@
 #include "src/read/grid.h"
 #include "src/read/placement.h"
 #include "src/read/sample.h"
+#include "src/read/small_finder.h"
 #include "src/read/small_symbols.h"
 #include "src/read/threshold.h"
 #include "src/read/view.h"
@@ -141,6 +142,8 @@ void Find(const GreyImage& image, std::size_t maxSymbols, std::vector<ReadResult
         }
         if (found.size() >= maxSymbols || view.samples > budget) break;
     }
+    // S and T, which show no bars of that kind.
+    if (found.size() < maxSymbols && view.samples <= budget) locate::FindSmallSymbols(view, maxSymbols, budget, found);
     samples = view.samples;
 }
 

@@ -132,8 +132,11 @@ ReadResult ReadSmallMatrix(const ModuleMatrix& matrix) {
     result.placement.version = matrix.version;
     if (SmallFixedMismatch(matrix) > kWorstFixed) return result;
     result.codewords = ReadCodewords(matrix);
+    // Two check codewords kept beyond the errors mended: the codes of S are
+    // short, and a block mended up to its last check codeword is too often
+    // another one.
     const int32_t corrected = CorrectSmallBlock(result.codewords, matrix.version);
-    if (corrected < 0) {
+    if (corrected < 0 || corrected > (VersionTable[matrix.version].checkPerBlock - 2) / 2) {
         result.status = ReadStatus::kUncorrectable;
         return result;
     }

@@ -25,7 +25,8 @@ int32_t CorrectSmallBlock(std::vector<uint8_t>& codewords, int32_t version);
 bool DecodeNumberS(const uint8_t* data, int32_t count, std::vector<uint8_t>& digits);
 
 // ReadMatrix for S and T: the fixed modules must match (a few may differ),
-// the block must mend, and the data must decode.
+// the block must mend with two check codewords to spare, and the data must
+// decode.
 ReadResult ReadSmallMatrix(const ModuleMatrix& matrix);
 
 }  // namespace kvcodeone::reader
