@@ -208,19 +208,12 @@ constexpr int32_t WalkS(const VersionInfo& v, Visit& visit) {
         const int32_t upper = 2 * (k / n);
         const int32_t i = k % n;
         const int32_t q = 5 * (i / 2);
-        auto at = [&](int32_t bit, int32_t b, int32_t row) { visit(k, bit, BodyColumn(q + b, centre), row); };
-        if (i % 2 == 0) {
-            at(4, 0, upper);
-            at(3, 1, upper);
-            at(2, 2, upper);
-            at(1, 0, upper + 1);
-            at(0, 1, upper + 1);
-        } else {
-            at(4, 3, upper);
-            at(3, 4, upper);
-            at(2, 2, upper + 1);
-            at(1, 3, upper + 1);
-            at(0, 4, upper + 1);
+        // Bits 4 .. 0: the group's column and whether in the lower row.
+        constexpr int32_t kPlaces[2][5][2] = {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}},
+                                              {{3, 0}, {4, 0}, {2, 1}, {3, 1}, {4, 1}}};
+        for (int32_t j = 0; j < 5; ++j) {
+            const int32_t (&place)[2] = kPlaces[i % 2][j];
+            visit(k, 4 - j, BodyColumn(q + place[0], centre), upper + place[1]);
         }
     }
     return total;

@@ -18,39 +18,6 @@ namespace {
 namespace corpus = kvtest::corpus;
 namespace rd = kvcodeone::reader;
 
-// The modules of an S or T symbol as the public interface paints it.
-corpus::Modules SmallModules(const corpus::Bytes& message, int32_t version) {
-    const kvcodeone::VersionInfo& v = kvcodeone::VersionTable[version];
-    constexpr int32_t kPixels = 5;
-    const int32_t width = v.totalColumns * kPixels, height = v.totalRows * kPixels;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    KvCodeOneTarget target{};
-    target.bmWidth = width;
-    target.bmHeight = height;
-    target.bmWidthBytes = width;
-    target.bmPlanes = 1;
-    target.bmBitsPixel = 8;
-    target.bmBits = pixels.data();
-    target.dpiX = 1000;
-    target.recordSize = sizeof target;
-    KvCodeOneOptions options;
-    KvCodeOneWriteInit(&options, sizeof options);
-    options.data = message.data();
-    options.dataLength = static_cast<LONG>(message.size());
-    options.moduleSize = kPixels;
-    options.version = version;
-    if (KvCodeOneWrite(&target, &options) != KV_OK) return {};
-    corpus::Modules m;
-    m.columns = v.columns;
-    m.rows = v.rows;
-    m.quiet = 2;
-    for (int32_t r = 0; r < m.rows; ++r)
-        for (int32_t c = 0; c < m.columns; ++c)
-            m.dark.push_back(pixels[static_cast<size_t>((r + 2) * kPixels + kPixels / 2) * width + (c + 2) * kPixels +
-                                    kPixels / 2] != pixels[0]);
-    return m;
-}
-
 corpus::Bytes MessageOf(int32_t version, uint32_t seed) {
     corpus::Random random(seed);
     corpus::Bytes m;
@@ -94,7 +61,7 @@ TEST_P(SmallDamage, ReadsAtItsFloorAndNeverWrongly) {
             ++seed;
             const std::vector<corpus::Bytes> messages = {MessageOf(version, seed), MessageOf(version, seed + 7777)};
             corpus::Case c;
-            if (!corpus::BuildCase(floor.kind, version, pitch, seed, messages, SmallModules, c)) continue;
+            if (!corpus::BuildCase(floor.kind, version, pitch, seed, messages, corpus::CodeOneModules, c)) continue;
             std::vector<corpus::Bytes> expected;
             for (const corpus::Shown& s : c.symbols) expected.push_back(s.message);
             shown += static_cast<int32_t>(expected.size());
