@@ -381,7 +381,8 @@ def write(data: Message, version: Union[str, int, None] = None, module: int = 0,
           eci: Optional[int] = None, eci_escapes: bool = False) -> Pixels:
     """Paints the message (bytes, or str) and returns its Pixels.
 
-    version: None or "auto" (the smallest that holds the message), "A" to "H", or 3 to 10.
+    version: None or "auto" (the smallest of A to H that holds the message), "A" to "H", or 3 to 10;
+        "S-10", "S-20", "S-30" (one number of digits), "T-16", "T-32", "T-48", or 11 to 16.
     module: module width in thousandths of an inch at dpi; modules are at least 5 pixels,
         so 0 (the default), a negative size or one below 5 pixels at dpi gives 5 pixels.
         scale: instead, whole pixels per module (5 and up).
