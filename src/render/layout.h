@@ -56,15 +56,24 @@ public:
 
     // Everything, in the fixed order of marks. versionValue is 3 (A) to 16
     // (T-48) and selects the marks and the codeword grid.
-    constexpr void Draw(const uint8_t* codewords, int32_t versionValue) {
+    void Draw(const uint8_t* codewords, int32_t versionValue) {
         if (IsSmallVersion(versionValue)) {
-            DrawBackground();
-            VisitSmallPattern(versionValue, MarkSink{*this});
-        } else {
-            DrawCenterPattern();
-            DrawReferenceBars();
-            if (v_.extraModule) DrawExtraModule();
+            DrawSmall(codewords, versionValue);
+            return;
         }
+        DrawCenterPattern();
+        DrawReferenceBars();
+        if (v_.extraModule) DrawExtraModule();
+        PlaceCodewordsAH(versionValue, [&](int32_t position, int32_t bit, int32_t column, int32_t row) {
+            PaintModule(column, row, (codewords[position] >> bit) & 1);
+        });
+    }
+
+    // S and T: background, their marks, their codewords. Apart from the
+    // loop of A to H, which it would only widen.
+    [[gnu::noinline]] void DrawSmall(const uint8_t* codewords, int32_t versionValue) {
+        DrawBackground();
+        VisitSmallPattern(versionValue, MarkSink{*this});
         PlaceCodewords(versionValue, [&](int32_t position, int32_t bit, int32_t column, int32_t row) {
             PaintModule(column, row, (codewords[position] >> bit) & 1);
         });

@@ -224,19 +224,27 @@ constexpr int32_t WalkS(const VersionInfo& v, Visit& visit) {
 // Walks the grid of version 3 (A) to 10 (H), calling
 // visit(position, bit, column, row) for bits 7 down to 0 of every codeword
 // position in placement order; column and row are module coordinates of the
-// symbol proper. Versions 11 to 16 (S and T) likewise, S with bits 4 down
-// to 0. Returns the position after the last codeword (the version's
-// codewords in all); any other version visits nothing and returns 0.
+// symbol proper. Returns the position after the last codeword (the version's
+// codewords in all); any other version visits nothing and returns 0. The
+// painters of A to H walk this alone, so that their loops hold no more than
+// A to H's.
 template <typename Visit>
-constexpr int32_t PlaceCodewords(int32_t version, Visit&& visit) {
-    if (IsVersionS(version)) return grid_detail::WalkS(VersionTable[version], visit);
-    if (IsVersionT(version)) return grid_detail::WalkT(VersionTable[version], visit);
+constexpr int32_t PlaceCodewordsAH(int32_t version, Visit&& visit) {
     if (version < kFirstVersion || version > kLastVersion) return 0;
     const VersionInfo& v = VersionTable[version];
     if (version <= kFirstVersion + 1)  // A and B
         return PlaceCodewordsAB(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows,
                                 visit);
     return PlaceCodewords(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows, visit);
+}
+
+// PlaceCodewordsAH for A to H, and versions 11 to 16 (S and T) likewise, S
+// with bits 4 down to 0.
+template <typename Visit>
+constexpr int32_t PlaceCodewords(int32_t version, Visit&& visit) {
+    if (IsVersionS(version)) return grid_detail::WalkS(VersionTable[version], visit);
+    if (IsVersionT(version)) return grid_detail::WalkT(VersionTable[version], visit);
+    return PlaceCodewordsAH(version, visit);
 }
 
 // The same walk a codeword at a time: visit(position, upperColumns, upperRow,
