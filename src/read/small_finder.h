@@ -5,7 +5,8 @@
 // parts it from the data). Each such piece of the thresholded image gives
 // the symbol's direction, width and bottom edge; each size of S and T is
 // tried on it, and a symbol is taken only when its fixed modules are there
-// and its block mends with two check codewords to spare.
+// and its block mends with four check codewords to spare (eight where the
+// map was adjusted to find it).
 #pragma once
 
 #include <array>

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "kvcodeone.h"
@@ -101,13 +100,17 @@ TEST(SymbolGeometry, WalkOfT16) {
     };
     EXPECT_EQ(rows, expected);
     // The first check codeword of T-32 and T-48.
-    for (const auto& [version, row, column] : {std::tuple{KV_VERSION_T32, 6, 0}, std::tuple{KV_VERSION_T48, 6, 8}}) {
+    const struct {
+        int32_t version, row, column;
+    } firstChecks[] = {{KV_VERSION_T32, 6, 0}, {KV_VERSION_T48, 6, 8}};
+    for (const auto& f : firstChecks) {
+        const int32_t data = VersionTable[f.version].dataCapacity;
         int32_t firstRow = -1, firstColumn = -1;
-        PlaceCodewords(version, [&](int32_t k, int32_t bit, int32_t c, int32_t r) {
-            if (k == VersionTable[version].dataCapacity && bit == 7) firstRow = r, firstColumn = c;
+        PlaceCodewords(f.version, [&](int32_t k, int32_t bit, int32_t c, int32_t r) {
+            if (k == data && bit == 7) firstRow = r, firstColumn = c;
         });
-        EXPECT_EQ(firstRow, row);
-        EXPECT_EQ(firstColumn, column);
+        EXPECT_EQ(firstRow, f.row);
+        EXPECT_EQ(firstColumn, f.column);
     }
 }
 
