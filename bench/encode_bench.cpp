@@ -10,7 +10,7 @@
 #include "kvcodeone.h"
 #include "src/encode/encoder.h"
 #include "src/encode/shortest.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "src/encode/version_table.h"
 #include "src/render/layout.h"
 #include "src/render/module_painter.h"
 #include "src/render/paint_description.h"
+#include "src/symbol/version_table.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "kvcodeone.h"
 #include "src/encode/encoder.h"
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace {
 

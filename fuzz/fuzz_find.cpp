@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const rd::ReadResult& result : found) {
         if (result.status != rd::ReadStatus::kOk) Broken("a symbol reported unread", static_cast<long>(result.status));
         const int32_t version = result.placement.version;
-        if (version < kvcodeone::kFirstVersion || version > kvcodeone::kLastVersion) Broken("no version", version);
+        if (!kvcodeone::IsDrawnVersion(version)) Broken("no version", version);
         if (!kvfuzz::CheckCodewordsVerify(result.codewords, version)) Broken("codewords that do not verify");
         if (result.message.bytes.size() > kMaxMessageBytes) Broken("a message longer than any symbol holds");
         for (double c : result.corners)

@@ -20,6 +20,7 @@
 #include "src/read/clean_search.h"
 #include "src/read/decode.h"
 #include "src/read/grid.h"
+#include "src/read/small_symbols.h"
 
 namespace {
 
@@ -35,8 +36,10 @@ void CheckResult(const rd::ReadResult& result) {
     // The message is the codewords' own: decoding them again gives it.
     rd::DecodedMessage again;
     const int32_t capacity = kvcodeone::VersionTable[result.placement.version].dataCapacity;
-    if (rd::DecodeCodewords(result.codewords.data(), capacity, again) != rd::ReadStatus::kOk ||
-        again.bytes != result.message.bytes)
+    const bool decoded = kvcodeone::IsVersionS(result.placement.version)
+                             ? rd::DecodeNumberS(result.codewords.data(), capacity, again.bytes)
+                             : rd::DecodeCodewords(result.codewords.data(), capacity, again) == rd::ReadStatus::kOk;
+    if (!decoded || again.bytes != result.message.bytes)
         Broken("the message decodes from the codewords returned");
 }
 

@@ -322,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t size) {
         s.size = sizeof s;
         if (KvReadSymbolAt(results, i, &s) != KV_READ_OK) Broken("a symbol below the count reads", i);
         if (s.size != sizeof s) Broken("the size field is the host's");
-        if (s.version < 3 || s.version > 10) Broken("a version of A to H", s.version);
+        if (s.version < 3 || s.version > 16) Broken("a version of A to H, S or T", s.version);
         if (s.dataLength < 0 || (s.dataLength > 0) != (s.data != nullptr)) Broken("message bytes with their length");
         if (s.eciCount < 0 || (s.eciCount > 0) != (s.eciSegments != nullptr) ||
             (s.eciCount > 0) != ((s.flags & KV_READ_ECI) != 0))

@@ -15,8 +15,9 @@
 
 #include "kvcodeone.h"
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
+#include "src/encode/small_reed_solomon.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 
 namespace kvfuzz {
 
@@ -214,13 +215,16 @@ private:
 // Whether the version's check codewords verify over codewords (the
 // version's codewords in all, as the reader returns them).
 inline bool CheckCodewordsVerify(const std::vector<uint8_t>& codewords, int32_t version) {
-    if (version < kvcodeone::kFirstVersion || version > kvcodeone::kLastVersion) return false;
+    if (!kvcodeone::IsDrawnVersion(version)) return false;
     const kvcodeone::VersionInfo& v = kvcodeone::VersionTable[version];
     const size_t total = static_cast<size_t>(v.dataCapacity) + static_cast<size_t>(v.blocks * v.checkPerBlock);
     if (codewords.size() != total) return false;
     uint8_t buffer[kvcodeone::kCodewordBufferSize] = {};
     std::memcpy(buffer, codewords.data(), static_cast<size_t>(v.dataCapacity));
-    kvcodeone::AddCheckCodewords(buffer, v.checkCase);
+    if (kvcodeone::IsSmallVersion(version))
+        kvcodeone::AddSmallCheckCodewords(buffer, version);
+    else
+        kvcodeone::AddCheckCodewords(buffer, v.checkCase);
     return std::memcmp(buffer, codewords.data(), total) == 0;
 }
 

@@ -1,5 +1,5 @@
 /*
- * kvcodeone.h - write Code One symbols (versions A to H) into pixel memory.
+ * kvcodeone.h - write Code One symbols (versions A to H, S and T) into pixel memory.
  *
  * Ownership and state
  *   The host owns both records, the message and the pixel memory. The library
@@ -80,8 +80,21 @@ extern "C" {
 #define KV_SMALLEST 0x2000u      /* the fewest data codewords of any choice of modes (always so for
                                     KV_GS1 and KV_ECI); without it a plain message keeps its encoding */
 
-/* version: 0 lets the library choose; 3 to 10 are the versions A to H. */
+/* version: 0 lets the library choose among A to H; 3 to 10 are the versions
+ * A to H; 11 to 16 the small versions S and T, taken only when named.
+ * S (8 rows) holds digits only: the message is one decimal number of at
+ * most 6, 12 or 18 digits (S-10, S-20, S-30), stored as the number plus
+ * one, so a leading zero cannot be kept and is refused (the digit 0 alone
+ * is the number 0); S takes no structured append, reader programming, GS1,
+ * ECI or KV_BYTES_ONLY. T (16 rows) takes any message that fits 10, 24 or 38
+ * data codewords, with every flag as A to H. */
 #define KV_VERSION_AUTO 0
+#define KV_VERSION_S10 11
+#define KV_VERSION_S20 12
+#define KV_VERSION_S30 13
+#define KV_VERSION_T16 14
+#define KV_VERSION_T32 15
+#define KV_VERSION_T48 16
 
 /* Status codes. */
 #define KV_OK 0
@@ -95,7 +108,7 @@ extern "C" {
 #define KV_ERR_PLANES 26     /* bmPlanes is not 1 */
 #define KV_ERR_RESOLUTION 27 /* units 1 or 2 with dpiX 0 or negative, or dpiY negative */
 #define KV_ERR_BITMAP 32     /* bitmap handle or DIB header missing, unreadable or too large */
-#define KV_ERR_VERSION 41    /* version neither 0 nor 3 to 10 */
+#define KV_ERR_VERSION 41    /* version neither 0 nor 3 to 16 */
 #define KV_ERR_FITX 44       /* box starts right of the surface, or symbol wider than the box
                               * (as any module too large to compute in 32 bits is) */
 #define KV_ERR_FITY 45       /* box starts below the surface, or symbol taller than the box */
@@ -103,6 +116,8 @@ extern "C" {
 #define KV_ERR_APPEND 53     /* structured-append position or total out of range */
 #define KV_ERR_GS1 56        /* KV_GS1: empty, GS first, last or doubled, or with KV_BYTES_ONLY or KV_ECI */
 #define KV_ERR_ECI 57        /* KV_ECI: a backslash followed by neither a backslash nor six digits */
+#define KV_ERR_S_DATA 58     /* version S: empty, not digits, too many, a leading zero, or
+                              * a flag S cannot carry (append, program, GS1, ECI, bytes only) */
 #define KV_ERR_MEMORY 92     /* no pixel memory, it cannot be locked or allocated, or the
                               * bitsHandle block is smaller than the rows it must hold */
 
@@ -120,7 +135,7 @@ typedef struct KvCodeOneOptions {
     LONG moduleSize;     /* 36: module width in thousandths of an inch */
     LONG moduleHeight;   /* 40: read and not used: modules are square */
     LONG dataLength;     /* 44: message length; 0 = up to the first zero byte */
-    LONG version;        /* 48: KV_VERSION_AUTO, or 3 to 10 for A to H */
+    LONG version;        /* 48: KV_VERSION_AUTO, 3 to 10 for A to H, 11 to 16 for S and T */
     DWORD append;        /* 52: bits 0-7 position, bits 8-15 total */
     DWORD foreColor;     /* 56: dark colour, 0x00BBGGRR */
     DWORD backColor;     /* 60: light colour, 0x00BBGGRR */

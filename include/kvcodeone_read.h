@@ -1,5 +1,5 @@
 /*
- * kvcodeone_read.h - find and read Code One symbols (versions A to H) in
+ * kvcodeone_read.h - find and read Code One symbols (versions A to H, S, T) in
  * pixel memory. The interface of libkvcodeone_read (kvcodeone_read.dll on
  * Windows), a library of its own beside the writer's.
  *
@@ -130,7 +130,7 @@ typedef struct KvReadEciSegment {
  * Set size before KvReadSymbolAt; it fills the fields size wholly holds. */
 typedef struct KvReadSymbol {
     DWORD size;            /*   0: bytes of the record the host provides */
-    LONG version;          /*   4: 3 to 10 for A to H, as KvCodeOneOptions.version */
+    LONG version;          /*   4: 3 to 10 for A to H, 11 to 16 for S-10 to T-48, as KvCodeOneOptions.version */
     DWORD flags;           /*   8: KV_READ_ flags */
     DWORD append;          /*  12: bits 0-7 position, bits 8-15 total (KV_READ_APPEND; both 0
                             *      for a structured-append marker without them) */

@@ -51,13 +51,14 @@ namespace KvCodeOne
                 case Kv.KV_ERR_PLANES: return "the surface does not have one plane";
                 case Kv.KV_ERR_RESOLUTION: return "inches or millimetres without a resolution, or a negative one";
                 case Kv.KV_ERR_BITMAP: return "the bitmap or DIB header is missing or unreadable";
-                case Kv.KV_ERR_VERSION: return "version neither automatic nor 3 to 10 (A to H)";
+                case Kv.KV_ERR_VERSION: return "version neither automatic nor 3 to 10 (A to H) nor 11 to 16 (S-10 to T-48)";
                 case Kv.KV_ERR_FITX: return "the symbol does not fit across the box";
                 case Kv.KV_ERR_FITY: return "the symbol does not fit down the box";
                 case Kv.KV_ERR_TOOLONG: return "the message is too long for the version";
                 case Kv.KV_ERR_APPEND: return "structured-append position or total out of range";
                 case Kv.KV_ERR_GS1: return "not a GS1 element string the library can write (empty, a misplaced GS, or with bytes-only or ECI)";
                 case Kv.KV_ERR_ECI: return "a backslash in the ECI message followed by neither a backslash nor six digits";
+                case Kv.KV_ERR_S_DATA: return "version S takes one number of at most 6, 12 or 18 digits, without a leading zero, and no append, programming, GS1, ECI or bytes-only";
                 case Kv.KV_ERR_MEMORY: return "no pixel memory, it cannot be locked or allocated, or it is too small";
                 default: return "unknown status";
             }
@@ -101,7 +102,7 @@ namespace KvCodeOne
             DpiX = 300;
         }
 
-        /// <summary>0 lets the library choose; 3 to 10 are A to H (see VersionOf).</summary>
+        /// <summary>0 lets the library choose among A to H; 3 to 10 are A to H, 11 to 16 S-10 to T-48 (see VersionOf).</summary>
         public int Version { get; set; }
 
         /// <summary>Module width in thousandths of an inch; modules are at least 5 pixels.</summary>
@@ -172,6 +173,27 @@ namespace KvCodeOne
             char c = char.ToUpperInvariant(letter);
             if (c < 'A' || c > 'H') throw new ArgumentOutOfRangeException("letter", letter, "Code One versions are A to H");
             return 3 + (c - 'A');
+        }
+
+        static readonly string[] SmallVersionNames = { "S-10", "S-20", "S-30", "T-16", "T-32", "T-48" };
+
+        /// <summary>The version number of "A" to "H" or "S-10" to "T-48".</summary>
+        public static int VersionOf(string name)
+        {
+            if (name == null) throw new ArgumentNullException("name");
+            string upper = name.Trim().ToUpperInvariant();
+            int small = Array.IndexOf(SmallVersionNames, upper);
+            if (small >= 0) return Kv.KV_VERSION_S10 + small;
+            if (upper.Length == 1) return VersionOf(upper[0]);
+            throw new ArgumentOutOfRangeException("name", name, "Code One versions are A to H, S-10 to S-30 and T-16 to T-48");
+        }
+
+        /// <summary>"A" to "H", "S-10" to "T-48", or null for any other number.</summary>
+        public static string NameOf(int version)
+        {
+            if (version >= 3 && version <= 10) return ((char)('A' + version - 3)).ToString();
+            if (version >= Kv.KV_VERSION_S10 && version <= Kv.KV_VERSION_T48) return SmallVersionNames[version - Kv.KV_VERSION_S10];
+            return null;
         }
     }
 

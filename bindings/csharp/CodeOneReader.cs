@@ -71,10 +71,12 @@ namespace KvCodeOne
         /// <summary>The message's bytes (GS1: the element string, GS at the separators; ECI: every segment's
         /// bytes, escapes resolved).</summary>
         public byte[] Message { get; internal set; }
-        /// <summary>3 to 10, as CodeOneSettings.Version takes it.</summary>
+        /// <summary>3 to 16, as CodeOneSettings.Version takes it.</summary>
         public int Version { get; internal set; }
-        /// <summary>'A' to 'H'.</summary>
-        public char VersionName { get { return (char)('A' + Version - 3); } }
+        /// <summary>'A' to 'H'; 'S' or 'T' for the small versions (VersionText names their size).</summary>
+        public char VersionName { get { return Version <= 10 ? (char)('A' + Version - 3) : Version <= Kv.KV_VERSION_S30 ? 'S' : 'T'; } }
+        /// <summary>"A" to "H", or "S-10" to "T-48" for the small versions.</summary>
+        public string VersionText { get { return CodeOneSettings.NameOf(Version); } }
         public bool Gs1 { get; internal set; }
         public bool Program { get; internal set; }
         public bool Mirrored { get; internal set; }

@@ -34,7 +34,7 @@ namespace KvCodeOne
         public int moduleSize;     // module width in thousandths of an inch
         public int moduleHeight;   // read and not used: modules are square
         public int dataLength;     // message length; 0 = up to the first zero byte
-        public int version;        // KV_VERSION_AUTO, or 3 to 10 for A to H
+        public int version;        // KV_VERSION_AUTO, 3 to 10 for A to H, 11 to 16 for S-10 to T-48
         public uint append;        // bits 0-7 position, bits 8-15 total
         public uint foreColor;     // dark colour, 0x00BBGGRR (with KV_COLORS)
         public uint backColor;     // light colour, 0x00BBGGRR (with KV_COLORS)
@@ -83,8 +83,15 @@ namespace KvCodeOne
         public const uint KV_ECI = 0x1000;           // ECI protocol form: \dddddd designates an ECI, \\ is one backslash
         public const uint KV_SMALLEST = 0x2000;      // the fewest data codewords of any choice of modes (always for KV_GS1, KV_ECI)
 
-        // version: 0 lets the library choose; 3 to 10 are the versions A to H.
+        // version: 0 lets the library choose among A to H; 3 to 10 are the versions A to H,
+        // 11 to 16 the small versions S-10, S-20, S-30 (one number of digits) and T-16, T-32, T-48.
         public const int KV_VERSION_AUTO = 0;
+        public const int KV_VERSION_S10 = 11;
+        public const int KV_VERSION_S20 = 12;
+        public const int KV_VERSION_S30 = 13;
+        public const int KV_VERSION_T16 = 14;
+        public const int KV_VERSION_T32 = 15;
+        public const int KV_VERSION_T48 = 16;
 
         // Status codes.
         public const int KV_OK = 0;
@@ -98,13 +105,14 @@ namespace KvCodeOne
         public const int KV_ERR_PLANES = 26;     // bmPlanes is not 1
         public const int KV_ERR_RESOLUTION = 27; // units 1 or 2 with dpiX 0
         public const int KV_ERR_BITMAP = 32;     // bitmap handle or DIB header missing or unreadable
-        public const int KV_ERR_VERSION = 41;    // version neither 0 nor 3 to 10
+        public const int KV_ERR_VERSION = 41;    // version neither 0 nor 3 to 16
         public const int KV_ERR_FITX = 44;       // box starts right of the surface, or symbol wider than the box
         public const int KV_ERR_FITY = 45;       // box starts below the surface, or symbol taller than the box
         public const int KV_ERR_TOOLONG = 47;    // message needs more data codewords than the version holds
         public const int KV_ERR_APPEND = 53;     // structured-append position or total out of range
         public const int KV_ERR_GS1 = 56;        // KV_GS1: empty, GS first, last or doubled, or with KV_BYTES_ONLY or KV_ECI
         public const int KV_ERR_ECI = 57;        // KV_ECI: a backslash followed by neither a backslash nor six digits
+        public const int KV_ERR_S_DATA = 58;     // version S: not one number of its digits (no leading zero), or a flag S cannot carry
         public const int KV_ERR_MEMORY = 92;     // no pixel memory, or it cannot be locked or allocated
     }
 
@@ -129,6 +137,7 @@ namespace KvCodeOne
         KV_ERR_APPEND = Kv.KV_ERR_APPEND,
         KV_ERR_GS1 = Kv.KV_ERR_GS1,
         KV_ERR_ECI = Kv.KV_ERR_ECI,
+        KV_ERR_S_DATA = Kv.KV_ERR_S_DATA,
         KV_ERR_MEMORY = Kv.KV_ERR_MEMORY,
     }
 

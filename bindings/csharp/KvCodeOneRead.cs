@@ -36,7 +36,7 @@ namespace KvCodeOne
     public struct KvReadSymbol
     {
         public uint size;          // bytes of the record the host provides
-        public int version;        // 3 to 10 for A to H
+        public int version;        // 3 to 10 for A to H, 11 to 16 for S-10 to T-48
         public uint flags;         // KV_READ_ flags
         public uint append;        // bits 0-7 position, bits 8-15 total
         public int dataLength;     // message bytes

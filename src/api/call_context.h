@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "kvcodeone.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 

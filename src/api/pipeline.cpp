@@ -6,6 +6,7 @@
 #include "src/api/validate.h"
 #include "src/encode/encoder.h"
 #include "src/encode/reed_solomon.h"
+#include "src/encode/small_reed_solomon.h"
 
 namespace kvcodeone {
 namespace {
@@ -48,7 +49,10 @@ int32_t RunPipeline(CallContext& ctx, bool draw) {
     }
 
     if (draw && status == KV_OK) {
-        AddCheckCodewords(ctx.codewords, VersionTable[version].checkCase);
+        if (IsSmallVersion(version))
+            AddSmallCheckCodewords(ctx.codewords, version);
+        else
+            AddCheckCodewords(ctx.codewords, VersionTable[version].checkCase);
         DrawSymbol(ctx, ctx.codewords, version);
     }
     return status;

@@ -6,6 +6,7 @@
 #include "src/api/options.h"
 #include "src/api/scaling.h"
 #include "src/encode/encoder.h"
+#include "src/encode/s_number.h"
 
 namespace kvcodeone {
 namespace {
@@ -146,8 +147,14 @@ int32_t ValidateTarget(CallContext& ctx, const KvCodeOneOptions* hostOptions) {
         return KV_ERR_NODATA;
     }
 
-    if (ctx.version != kVersionAuto && (ctx.version < kFirstVersion || ctx.version > kLastVersion))
-        return KV_ERR_VERSION;
+    if (ctx.version != kVersionAuto && !IsDrawnVersion(ctx.version)) return KV_ERR_VERSION;
+
+    // S holds one number and nothing beside it: its refusals come before
+    // those of the flags it cannot carry.
+    if (IsVersionS(ctx.version)) {
+        const int32_t status = CheckNumberS(ctx.data, ctx.dataLength, ctx.version, ctx.flags);
+        if (status != KV_OK) return status;
+    }
 
     if ((ctx.flags & KV_APPEND) && ctx.append != 0) {
         const int32_t status = CheckAppend(ctx.append);

@@ -7,8 +7,9 @@
 #include "kvcodeone.h"
 #include "src/encode/char_classes.h"
 #include "src/encode/codeword_values.h"
+#include "src/encode/s_number.h"
 #include "src/encode/shortest.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 namespace {
@@ -163,8 +164,7 @@ int32_t EncodeCodewords(uint8_t* buffer, const uint8_t* data, int32_t capacity, 
 
 int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,
                         uint32_t flags, uint32_t append) {
-    if (length < 0 || !(version == kVersionAuto || (version >= kFirstVersion && version <= kLastVersion)))
-        return -1;
+    if (length < 0 || !(version == kVersionAuto || IsVersionAH(version) || IsVersionT(version))) return -1;
     int32_t h = WriteHeaderCodewords(buffer, flags, append);
     // With ECI the flag comes first and its backslash opens the field.
     const bool eci = (flags & KV_ECI) != 0;
@@ -204,7 +204,12 @@ int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int
                       uint32_t flags, uint32_t append, int32_t& count) {
     if (flags & KV_BYTES_ONLY) {
         count = EncodeBytesOnly(buffer, data, version, length, flags, append);
-    } else if (version == kVersionAuto || (version >= kFirstVersion && version <= kLastVersion)) {
+    } else if (IsVersionS(version)) {
+        // The form was checked with the options; the number fills the data.
+        if (CheckNumberS(data, length, version, flags) != KV_OK) return KV_ERR_TOOLONG;
+        EncodeNumberS(buffer, data, length, version);
+        count = VersionTable[version].dataCapacity;
+    } else if (version == kVersionAuto || IsVersionAH(version) || IsVersionT(version)) {
         count = EncodeCodewords(buffer, data, VersionTable[version].dataCapacity, length, flags, append);
         // The look-ahead's modes may take more codewords than one Byte field
         // would: an automatic encoding that no version holds is never

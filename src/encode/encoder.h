@@ -30,7 +30,8 @@ enum Mode : int32_t {
 };
 
 // Encodes length bytes of data into buffer (2048 bytes, cleared by the
-// caller) for version (0 automatic, 3 to 10), honouring KV_APPEND,
+// caller) for version (0 automatic, 3 to 10, or 11 to 16 for S and T: S's
+// number, T with the modes of A to H at its capacity), honouring KV_APPEND,
 // KV_PROGRAM, KV_BYTES_ONLY, KV_GS1 and KV_ECI of flags and the append
 // value (a message that CheckMessageForm refuses encodes as best it can,
 // and is never written). count receives
@@ -106,7 +107,8 @@ bool MessageCannotFit(int64_t length, int64_t room);
 
 // The whole message as one Byte field behind the header (and the ECI flag,
 // the field then beginning with the flag's backslash), for version (0
-// automatic, 3 to 10). Returns the dataCapacity of the version used, or -1.
+// automatic, 3 to 10, or T's 14 to 16). Returns the dataCapacity of the
+// version used, or -1.
 // An empty message is the header followed by pads (no Byte field), and
 // returns the capacity likewise.
 int32_t EncodeBytesOnly(uint8_t* buffer, const uint8_t* data, int32_t version, int32_t length,

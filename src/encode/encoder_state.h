@@ -10,7 +10,7 @@
 #include "src/encode/char_classes.h"
 #include "src/encode/codeword_values.h"
 #include "src/encode/encoder.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "src/encode/version_table.h"
 #include "src/simd/isa.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 

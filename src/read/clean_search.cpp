@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "src/encode/version_table.h"
 #include "src/read/grid.h"
 #include "src/read/placement.h"
 #include "src/read/sample.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 
@@ -272,7 +272,8 @@ bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEd
 }
 
 bool SymbolSearch::Next(SymbolPlacement& placement, uint32_t& lightPixel, ModuleMatrix& matrix) {
-    constexpr int64_t kVersions = kLastVersion - kFirstVersion + 1;
+    // A to H, then S and T, which follow H in the table.
+    constexpr int64_t kVersions = kLastSmallVersion - kFirstVersion + 1;
     constexpr int64_t kModels = 2;  // modules between the edges shown, then at an even pitch
     const int64_t boxes = static_cast<int64_t>(boxes_.size());
     // Steps run over every box upright first, then over every box in the

@@ -8,6 +8,7 @@
 
 #include "src/read/types.h"
 #include "src/render/surface.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 
@@ -66,7 +67,7 @@ private:
     Surface surface_;
     int32_t width_;
     std::vector<Box> boxes_;
-    std::vector<FixedModule> fixed_[11];  // by version, built when first needed
+    std::vector<FixedModule> fixed_[kVersionCount];  // by version, built when first needed
     int64_t step_ = 0;                    // candidates tried so far
     int64_t examined_ = 0;                // see PixelsExamined
 };

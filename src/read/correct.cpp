@@ -6,8 +6,8 @@
 #include <cstddef>
 
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
 #include "src/read/correct.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "src/encode/version_table.h"
 #include "src/read/candidates.h"
 #include "src/read/geometry.h"
 #include "src/read/sample.h"
 #include "src/read/view.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader::locate {
 

@@ -1,39 +1,18 @@
-// Modules to codewords, through the same grid walk and the same painter that
-// draw a symbol, so that reading is the exact inverse of drawing.
+// Modules to codewords through the same grid walk that draws a symbol, so
+// that reading is the exact inverse of drawing; the fixed modules as the
+// symbol's geometry holds them.
 #include <algorithm>
 #include <cstddef>
 
-#include "src/encode/version_table.h"
 #include "src/read/grid.h"
-#include "src/render/codeword_grid.h"
-#include "src/render/layout.h"
+#include "src/symbol/codeword_grid.h"
+#include "src/symbol/fixed_modules.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 
-// The reader's placements assume the painter's quiet zone.
-static_assert(kQuietModules == kQuietZoneModules);
-
-namespace {
-
-// A fill sink that paints the symbol into a matrix at one pixel per module.
-struct MatrixFill {
-    ModuleMatrix& matrix;
-    void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
-        for (int64_t y = y0; y < y1; ++y) {
-            for (int64_t x = x0; x < x1; ++x) {
-                const int64_t c = x - kQuietZoneModules;
-                const int64_t r = y - kQuietZoneModules;
-                if (c >= 0 && r >= 0 && c < matrix.columns && r < matrix.rows)
-                    matrix.Set(static_cast<int32_t>(c), static_cast<int32_t>(r), value != 0);
-            }
-        }
-    }
-};
-
-}  // namespace
-
 std::vector<uint8_t> ReadCodewords(const ModuleMatrix& matrix) {
-    if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return {};
+    if (!IsDrawnVersion(matrix.version)) return {};
     std::vector<uint8_t> codewords(static_cast<size_t>(TotalCodewords(VersionTable[matrix.version])));
     PlaceCodewords(matrix.version, [&](int32_t position, int32_t bit, int32_t column, int32_t row) {
         if (matrix.IsDark(column, row)) codewords[static_cast<size_t>(position)] |= 1u << bit;
@@ -44,20 +23,16 @@ std::vector<uint8_t> ReadCodewords(const ModuleMatrix& matrix) {
 void FixedPatterns(int32_t version, ModuleMatrix& pattern, ModuleMatrix& mask) {
     pattern.Resize(version);
     mask.Resize(version);
-    const VersionInfo& v = VersionTable[version];
-    // The painter, at one pixel per module, with no codeword bit set.
-    PaintDescription unit = ModuleUnitDescription(v.totalColumns, v.totalRows);
-    static constexpr uint8_t kNoBits[kCodewordBufferSize] = {};
-    DrawSymbolWith(unit, kNoBits, version, MatrixFill{pattern});
-
-    for (uint8_t& m : mask.dark) m = 1;
-    PlaceCodewords(version, [&](int32_t, int32_t, int32_t column, int32_t row) {
-        mask.Set(column, row, false);
-    });
+    const FixedModulesView fixed = FixedModulesOf(version);
+    for (int32_t r = 0; r < fixed.rows; ++r)
+        for (int32_t c = 0; c < fixed.columns; ++c) {
+            pattern.Set(c, r, fixed.IsDark(c, r));
+            mask.Set(c, r, fixed.IsFixed(c, r));
+        }
 }
 
 int32_t FixedPatternMismatches(const ModuleMatrix& matrix, int32_t* fixedModules) {
-    if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return -1;
+    if (!IsDrawnVersion(matrix.version)) return -1;
     ModuleMatrix pattern;
     ModuleMatrix mask;
     FixedPatterns(matrix.version, pattern, mask);
@@ -74,7 +49,7 @@ int32_t FixedPatternMismatches(const ModuleMatrix& matrix, int32_t* fixedModules
 
 FixedPatternFit FitOfFixedPatterns(const ModuleMatrix& matrix) {
     FixedPatternFit fit;
-    if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return fit;
+    if (!IsDrawnVersion(matrix.version)) return fit;
     ModuleMatrix pattern;
     ModuleMatrix mask;
     FixedPatterns(matrix.version, pattern, mask);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 
@@ -29,7 +29,7 @@ void ModuleCentre(const PixelGrid& g, int32_t c, int32_t r, int64_t& x, int64_t&
 }
 
 bool GridOfPlacement(const SymbolPlacement& placement, PixelGrid& g) {
-    if (placement.version < kFirstVersion || placement.version > kLastVersion) return false;
+    if (!IsDrawnVersion(placement.version)) return false;
     if (placement.rotation != 0 && placement.rotation != 90 && placement.rotation != 180 &&
         placement.rotation != 270)
         return false;
@@ -55,7 +55,7 @@ bool GridOfPlacement(const SymbolPlacement& placement, PixelGrid& g) {
 bool PlacementFromRect(int32_t left, int32_t top, int32_t width, int32_t height,
                        int32_t moduleSize, SymbolPlacement& placement) {
     if (moduleSize < 1) return false;
-    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
+    for (int32_t version = kFirstVersion; version <= kLastSmallVersion; ++version) {
         const VersionInfo& v = VersionTable[version];
         if (int64_t{v.totalColumns} * moduleSize == width &&
             int64_t{v.totalRows} * moduleSize == height) {
@@ -86,7 +86,7 @@ void PlacementCorners(const SymbolPlacement& p, double corners[8]) {
     double left = p.symbolLeft, top = p.symbolTop, width = p.symbolWidth, height = p.symbolHeight;
     const bool turned = p.rotation == 90 || p.rotation == 270;
     if (!(p.symbolWidth > 0 && p.symbolHeight > 0)) {
-        if (p.version < kFirstVersion || p.version > kLastVersion) {
+        if (!IsDrawnVersion(p.version)) {
             for (int i = 0; i < 8; ++i) corners[i] = 0;
             return;
         }

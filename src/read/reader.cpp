@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "src/encode/version_table.h"
 #include "src/read/candidates.h"
 #include "src/read/clean_search.h"
 #include "src/read/correct.h"
@@ -17,9 +16,12 @@
 #include "src/read/grid.h"
 #include "src/read/placement.h"
 #include "src/read/sample.h"
+#include "src/read/small_finder.h"
+#include "src/read/small_symbols.h"
 #include "src/read/threshold.h"
 #include "src/read/view.h"
-#include "src/render/codeword_grid.h"
+#include "src/symbol/codeword_grid.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 
@@ -198,6 +200,8 @@ void Find(const GreyImage& image, std::size_t maxSymbols, std::vector<ReadResult
         }
         if (found.size() >= maxSymbols || view.samples > budget) break;
     }
+    // S and T, which show no bars of that kind.
+    if (found.size() < maxSymbols && view.samples <= budget) locate::FindSmallSymbols(view, maxSymbols, budget, found);
     samples = view.samples;
 }
 
@@ -216,6 +220,7 @@ bool SurfaceOf(const ImageView& image, Surface& surface) {
 }  // namespace
 
 ReadResult ReadMatrix(const ModuleMatrix& matrix, const std::vector<double>* sureness) {
+    if (IsSmallVersion(matrix.version)) return ReadSmallMatrix(matrix);
     ReadResult result;
     if (matrix.version < kFirstVersion || matrix.version > kLastVersion) return result;
     result.placement.version = matrix.version;

@@ -1,7 +1,7 @@
 // The shared records' few functions.
 #include "src/read/types.h"
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 

@@ -1,8 +1,8 @@
-// The module layout of a Code One symbol, versions A to H, painted from the
-// codeword buffer: background with its quiet zone, centre pattern (full-width
-// bars, box, bars inside the box), vertical reference bars with their
-// companion modules, the extra module of A and B, and one dark module per set
-// codeword bit.
+// The module layout of a Code One symbol, painted from the codeword buffer:
+// background with its quiet zone, the version's fixed marks (fixed_marks.h:
+// for A to H centre pattern, reference bars with their companion modules,
+// the extra module of A and B; for S and T the centre column's top and the
+// bottom pattern), and one dark module per set codeword bit.
 //
 // Every mark is one rectangle of whole modules handed to a fill sink,
 // fill(x0, y0, x1, y1, value) with 64-bit pixel corners, in a fixed order.
@@ -18,10 +18,11 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "src/encode/version_table.h"
-#include "src/render/codeword_grid.h"
 #include "src/render/fill.h"
 #include "src/render/paint_description.h"
+#include "src/symbol/codeword_grid.h"
+#include "src/symbol/fixed_marks.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 
@@ -53,85 +54,50 @@ public:
           x0_(left_ + kQuietZoneModules * mw_),
           y0_(top_ + kQuietZoneModules * mh_) {}
 
-    // Everything, in the fixed order of marks. versionValue is 3 (A) to 10 (H)
-    // and selects the codeword grid.
-    constexpr void Draw(const uint8_t* codewords, int32_t versionValue) {
+    // Everything, in the fixed order of marks. versionValue is 3 (A) to 16
+    // (T-48) and selects the marks and the codeword grid.
+    void Draw(const uint8_t* codewords, int32_t versionValue) {
+        if (IsSmallVersion(versionValue)) {
+            DrawSmall(codewords, versionValue);
+            return;
+        }
         DrawCenterPattern();
         DrawReferenceBars();
         if (v_.extraModule) DrawExtraModule();
+        PlaceCodewordsAH(versionValue, [&](int32_t position, int32_t bit, int32_t column, int32_t row) {
+            PaintModule(column, row, (codewords[position] >> bit) & 1);
+        });
+    }
+
+    // S and T: background, their marks, their codewords. Apart from the
+    // loop of A to H, which it would only widen.
+    [[gnu::noinline]] void DrawSmall(const uint8_t* codewords, int32_t versionValue) {
+        DrawBackground();
+        VisitSmallPattern(versionValue, MarkSink{*this});
         PlaceCodewords(versionValue, [&](int32_t position, int32_t bit, int32_t column, int32_t row) {
             PaintModule(column, row, (codewords[position] >> bit) & 1);
         });
     }
 
-    // Background (unless transparent), full-width bars, box, bars inside
-    // the box.
-    constexpr void DrawCenterPattern() {
-        const int32_t w = v_.columns;
-        const int32_t h = v_.halfRows;
-        const int32_t b = v_.fullBars;
-        const int32_t x = v_.boxBars;
-        const bool transparent = ctx_.transparent;
-
-        if (!transparent)
+    // The symbol's rectangle, quiet zone included, in the light colour
+    // (unless transparent).
+    constexpr void DrawBackground() {
+        if (!ctx_.transparent)
             fill_(left_, top_, left_ + int64_t{ctx_.rectWidth}, top_ + int64_t{ctx_.rectHeight},
                   ctx_.backPixel);
+    }
 
-        for (int32_t k = 0; k < b; ++k) FillModules(0, h + 1 + 2 * k, w - 1, h + 1 + 2 * k, ctx_.forePixel);
-
-        const int32_t r0 = h + 2 * b + 1;
-        const int32_t r1 = r0 + 2 * x + 2;
-        if (!transparent) {
-            FillModules(1, r0, w - 2, r1, ctx_.forePixel);
-            FillModules(2, r0 + 1, w - 3, r1 - 1, ctx_.backPixel);
-        } else {
-            FillModules(1, r0, w - 2, r0, ctx_.forePixel);
-            FillModules(1, r1, w - 2, r1, ctx_.forePixel);
-            FillModules(1, r0 + 1, 1, r1 - 1, ctx_.forePixel);
-            FillModules(w - 2, r0 + 1, w - 2, r1 - 1, ctx_.forePixel);
-        }
-
-        for (int32_t k = 1; k <= x; ++k) FillModules(2, r0 + 2 * k, w - 3, r0 + 2 * k, ctx_.forePixel);
+    // Background, full-width bars, box, bars inside the box.
+    constexpr void DrawCenterPattern() {
+        DrawBackground();
+        VisitCentrePattern(v_, ctx_.transparent, MarkSink{*this});
     }
 
     // Upper bars left to right, then lower bars right to left.
-    constexpr void DrawReferenceBars() {
-        const int32_t w = v_.columns;
-        const int32_t h = v_.halfRows;
-        const int32_t b = v_.fullBars;
-        const int32_t step = v_.refSpacing + 2;
-        const int32_t span = h + 1;
-
-        int32_t k = 0;
-        for (int32_t c = v_.firstRefColumn; c < w; c += step, ++k)
-            DrawUpperRefBar(k % 2 == 0 ? span : h + 2 * b - 1, span, c);
-        for (int32_t c = w - v_.firstRefColumn - 2; c > 0; c -= step) DrawLowerRefBar(span, c);
-    }
-
-    // A bar from row 0 over length rows; its companion column is dark at
-    // rows 0, 12, 24, ..., ceil(span / 12) modules.
-    constexpr void DrawUpperRefBar(int32_t length, int32_t span, int32_t column) {
-        FillModules(column, 0, column, length - 1, ctx_.forePixel);
-        const int32_t companions = CompanionCount(span);
-        for (int32_t i = 0; i < companions; ++i)
-            FillModules(column + 1, 12 * i, column + 1, 12 * i, ctx_.forePixel);
-    }
-
-    // A bar over the last span rows; its companion column is dark at rows
-    // H - 1, H - 13, ..., counted from the bottom.
-    constexpr void DrawLowerRefBar(int32_t span, int32_t column) {
-        const int32_t last = v_.rows - 1;
-        FillModules(column, last - span + 1, column, last, ctx_.forePixel);
-        const int32_t companions = CompanionCount(span);
-        for (int32_t i = 0; i < companions; ++i)
-            FillModules(column + 1, last - 12 * i, column + 1, last - 12 * i, ctx_.forePixel);
-    }
+    constexpr void DrawReferenceBars() { VisitReferenceBars(v_, MarkSink{*this}); }
 
     // A and B: one dark module in the gap row, in the lower bar's column.
-    constexpr void DrawExtraModule() {
-        const int32_t column = v_.columns - 6;
-        FillModules(column, v_.halfRows, column, v_.halfRows, ctx_.forePixel);
-    }
+    constexpr void DrawExtraModule() { VisitExtraModule(v_, MarkSink{*this}); }
 
     // A set codeword bit is a dark module; a clear one leaves the background.
     constexpr void PaintModule(int32_t column, int32_t row, int32_t bit) {
@@ -139,7 +105,14 @@ public:
     }
 
 private:
-    static constexpr int32_t CompanionCount(int32_t span) { return (span + 11) / 12; }
+    // A fixed mark scaled to pixels: dark marks in the dark colour, light
+    // ones in the light colour.
+    struct MarkSink {
+        SymbolPainter& painter;
+        constexpr void operator()(int32_t c0, int32_t r0, int32_t c1, int32_t r1, bool dark) const {
+            painter.FillModules(c0, r0, c1, r1, dark ? painter.ctx_.forePixel : painter.ctx_.backPixel);
+        }
+    };
 
     // Columns c0..c1 and rows r0..r1, inclusive, of the symbol proper.
     constexpr void FillModules(int32_t c0, int32_t r0, int32_t c1, int32_t r1, uint32_t value) {
@@ -158,19 +131,20 @@ private:
     int64_t y0_;
 };
 
-// The marks of version 3 (A) to 10 (H) through any fill sink. Versions other
-// than 3 to 10 draw nothing.
+// The marks of version 3 (A) to 16 (T-48) through any fill sink. Other
+// values draw nothing.
 template <typename Fill>
 void DrawSymbolWith(const PaintDescription& paint, const uint8_t* codewords, int32_t version, Fill&& fill) {
-    if (version < kFirstVersion || version > kLastVersion) return;
+    if (!IsDrawnVersion(version)) return;
     SymbolPainter<std::remove_reference_t<Fill>> painter(paint, VersionTable[version], fill);
     painter.Draw(codewords, version);
 }
 
-// Paints the whole symbol of version 3 (A) to 10 (H) from codewords (the
+// Paints the whole symbol of version 3 (A) to 16 (T-48) from codewords (the
 // version's codewords in all, from position 0) into the described surface,
-// one mark at a time, in the rectangle of the description. Other versions
-// draw nothing. The reference for every faster painter.
+// one mark at a time, in the rectangle of the description. Other values
+// draw nothing. The reference for every faster painter, and the painter of
+// S and T, whose symbols are small.
 void DrawSymbolReference(const PaintDescription& paint, const uint8_t* codewords, int32_t version);
 
 // The rectangle of the symbol proper, without its quiet zone, within the

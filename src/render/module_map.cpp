@@ -1,5 +1,5 @@
-// The module map: the version's fixed patterns, made at compile time by the
-// layout's own marks, and each codeword's cells, from tables of their places
+// The module map: the version's fixed patterns, the symbol's own fixed
+// modules, and each codeword's cells, from tables of their places
 // made at compile time by the grid walk.
 #include "src/render/module_map.h"
 
@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "src/render/codeword_grid.h"
 #include "src/render/layout.h"
 #include "src/render/simd_kernels.h"
+#include "src/symbol/codeword_grid.h"
+#include "src/symbol/fixed_modules.h"
 
 namespace kvcodeone {
 
@@ -17,10 +18,9 @@ namespace {
 
 constexpr int32_t kQuiet = kQuietZoneModules;
 
-// The fixed patterns of each version as the map holds them (background,
-// centre pattern, reference bars, extra module), drawn at compile time by the
-// layout's own marks at one pixel per module, the symbol's rectangle (quiet
-// zone included) at the origin: each mark sets its modules to dark or light.
+// The fixed patterns of each version as the map holds them: the version's
+// fixed modules as the symbol's geometry makes them at compile time, each
+// row between the quiet zone's light columns; codeword cells light.
 template <int32_t version>
 struct FixedCells {
     static constexpr int32_t kColumns = VersionTable[version].columns + 2 * kQuiet;
@@ -29,32 +29,14 @@ struct FixedCells {
 };
 
 template <int32_t version>
-struct MarkFixedCells {
-    FixedCells<version>& t;
-    constexpr void operator()(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t value) const {
-        constexpr int64_t columns = FixedCells<version>::kColumns, rows = FixedCells<version>::kRows;
-        y0 -= kQuiet;
-        y1 -= kQuiet;
-        if (x0 < 0) x0 = 0;
-        if (y0 < 0) y0 = 0;
-        if (x1 > columns) x1 = columns;
-        if (y1 > rows) y1 = rows;
-        for (int64_t y = y0; y < y1; ++y)
-            for (int64_t x = x0; x < x1; ++x) t.cells[static_cast<size_t>(y * columns + x)] = value != 0 ? 1 : 0;
-    }
-};
-
-template <int32_t version>
 constexpr FixedCells<version> MakeFixedCells() {
     FixedCells<version> t;
-    const VersionInfo& v = VersionTable[version];
-    // Opaque: the background mark clears the map.
-    PaintDescription unit = ModuleUnitDescription(v.totalColumns, v.totalRows);
-    MarkFixedCells<version> sink{t};
-    SymbolPainter<MarkFixedCells<version>> marks(unit, v, sink);
-    marks.DrawCenterPattern();
-    marks.DrawReferenceBars();
-    if (v.extraModule) marks.DrawExtraModule();
+    constexpr int32_t columns = VersionTable[version].columns;
+    const auto& fixed = fixed_detail::kFixedModules<version>;
+    for (int32_t r = 0; r < FixedCells<version>::kRows; ++r)
+        for (int32_t c = 0; c < columns; ++c)
+            t.cells[static_cast<size_t>(r * FixedCells<version>::kColumns + kQuiet + c)] =
+                fixed.pattern[static_cast<size_t>(r * columns + c)];
     return t;
 }
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "src/encode/version_table.h"
 #include "src/render/layout.h"
 #include "src/simd/isa.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 

@@ -1,11 +1,11 @@
 #include "src/render/module_painter.h"
 
-#include "src/encode/version_table.h"
 #include "src/render/fill.h"
 #include "src/render/layout.h"
 #include "src/render/module_map.h"
 #include "src/render/paint_ways.h"
 #include "src/render/shuffle_plan.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 
@@ -82,6 +82,11 @@ void PaintSymbol(const PaintDescription& paint, const uint8_t* codewords, int32_
 }
 
 void PaintSymbol(const PaintDescription& paint, const uint8_t* codewords, int32_t version, simd::Level level) {
+    // S and T, at most 16 x 49 modules, take the plain painter.
+    if (IsSmallVersion(version)) {
+        DrawSymbolReference(paint, codewords, version);
+        return;
+    }
     if (version < kFirstVersion || version > kLastVersion) return;
     level = simd::Capped(level);
     const VersionInfo& v = VersionTable[version];

@@ -32,7 +32,8 @@
 namespace kvcodeone {
 
 // Paints version 3 (A) to 10 (H) from codewords into the described surface,
-// exactly as DrawSymbolReference. Other versions draw nothing. The kernels
+// exactly as DrawSymbolReference; S and T (11 to 16) through
+// DrawSymbolReference itself. Other versions draw nothing. The kernels
 // are those of simd::CurrentLevel(), or of the level given where it is no
 // wider (the tests ask for each level the processor has).
 void PaintSymbol(const PaintDescription& paint, const uint8_t* codewords, int32_t version);

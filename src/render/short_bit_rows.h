@@ -10,9 +10,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "src/encode/version_table.h"
 #include "src/render/bit_patterns.h"
 #include "src/render/paint_ways.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 namespace {

@@ -121,7 +121,7 @@ const StatusCase kStatusCases[] = {
     {"NegativeLength", [](auto&, auto& o) { o.dataLength = -1; o.version = 2; }, KV_ERR_NODATA},
     {"Version2", [](auto&, auto& o) { o.version = 2; o.flags = KV_APPEND; o.append = 0x0011; }, KV_ERR_VERSION},
     {"Version1", [](auto&, auto& o) { o.version = 1; }, KV_ERR_VERSION},
-    {"Version11", [](auto&, auto& o) { o.version = 11; }, KV_ERR_VERSION},
+    {"Version17", [](auto&, auto& o) { o.version = 17; }, KV_ERR_VERSION},
     {"VersionMinus1", [](auto&, auto& o) { o.version = -1; }, KV_ERR_VERSION},
     {"Append", [](auto& t, auto& o) { o.flags = KV_APPEND; o.append = 0x1100; o.units = 1; t.dpiX = 0; }, KV_ERR_APPEND},
     {"AppendBeforeGs1", [](auto&, auto& o) { o.flags = KV_APPEND | KV_GS1 | KV_ECI; o.append = 0x1100; }, KV_ERR_APPEND},

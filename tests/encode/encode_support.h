@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "src/encode/encoder.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::testing {
 

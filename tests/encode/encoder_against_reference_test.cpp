@@ -14,7 +14,7 @@
 #include "reference/step_encoder.h"
 #include "src/encode/encoder.h"
 #include "src/encode/lookahead.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 namespace {

@@ -16,9 +16,9 @@
 #include "rules_decoder.h"
 #include "src/encode/encoder.h"
 #include "src/encode/shortest.h"
-#include "src/encode/version_table.h"
 #include "src/read/decode.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 #include "support/gs1_eci_vectors.h"
 
 namespace kvcodeone::testing {

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 namespace {

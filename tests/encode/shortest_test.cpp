@@ -13,15 +13,15 @@
 
 #include "encode_support.h"
 #include "kvcodeone.h"
+#include "rules_decoder.h"
 #include "src/encode/char_classes.h"
 #include "src/encode/codeword_values.h"
 #include "src/encode/encoder.h"
 #include "src/encode/encoder_state.h"
 #include "src/encode/shortest.h"
-#include "src/encode/version_table.h"
-#include "rules_decoder.h"
 #include "src/read/decode.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 #include "support/gs1_eci_vectors.h"
 
 namespace kvcodeone::testing {

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "kvcodeone.h"
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 #ifdef KVCODEONE_TEST_JPEG
 #include <jpeglib.h>
@@ -222,7 +222,7 @@ kvcodeone::reader::GreyImage Image::View() const {
 // ---- symbols and messages ----
 
 Modules CodeOneModules(const Bytes& message, int32_t version) {
-    if (version < kvcodeone::kFirstVersion || version > kvcodeone::kLastVersion || message.empty()) return {};
+    if (!kvcodeone::IsDrawnVersion(version) || message.empty()) return {};
     const kvcodeone::VersionInfo& v = kvcodeone::VersionTable[version];
     constexpr int32_t kPixels = 5;  // the library's smallest module
     const int32_t width = v.totalColumns * kPixels, height = v.totalRows * kPixels;

@@ -83,7 +83,7 @@ struct Modules {
     int32_t TotalRows() const { return rows + 2 * quiet; }
 };
 
-// The Code One symbol of a message in a version (3 to 10), as the public
+// The Code One symbol of a message in a version (3 to 16), as the public
 // interface paints it, quiet zone 2; no modules (columns 0) when the
 // message does not fit.
 Modules CodeOneModules(const Bytes& message, int32_t version);

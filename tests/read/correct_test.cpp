@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
 #include "src/read/correct.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "src/encode/version_table.h"
 #include "src/read/grid.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 #include "support/symbol_model.h"
 
 namespace kvcodeone::reader {

@@ -9,9 +9,9 @@
 
 #include "src/encode/encoder.h"
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
 #include "src/read/decode.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 #include "support/gs1_eci_vectors.h"
 #include "support/painted_symbol.h"
 

@@ -16,8 +16,8 @@
 #include "read/corpus.h"
 #include "src/encode/encoder.h"
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 #include "support/symbol_model.h"
 
 namespace kvcodeone::reader {

@@ -11,8 +11,8 @@
 
 #include "kvcodeone.h"
 #include "src/encode/encoder.h"
-#include "src/encode/version_table.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 #include "support/read_back.h"
 
 namespace kvcodeone::reader {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
 #include "src/read/clean_search.h"
 #include "src/read/grid.h"
 #include "src/read/placement.h"
 #include "src/read/reader.h"
 #include "src/read/sample.h"
+#include "src/symbol/version_table.h"
 #include "support/painted_symbol.h"
 #include "support/pixel_surface.h"
 
@@ -222,7 +222,7 @@ TEST(SampleModules, NeedsTheSymbolProperInsideTheSurface) {
     PixelRule back;
     back.hasBackPixel = true;
     EXPECT_TRUE(SampleModules(surface, 110, {-10, -10, 5, 3}, back, m));
-    EXPECT_FALSE(SampleModules(surface, 110, {0, 0, 5, 11}, PixelRule{}, m));
+    EXPECT_FALSE(SampleModules(surface, 110, {0, 0, 5, 17}, PixelRule{}, m));
     EXPECT_FALSE(SampleModules(surface, 110, {0, 0, 0, 3}, PixelRule{}, m));
 }
 

@@ -14,9 +14,9 @@
 #include "kvcodeone.h"
 #include "src/encode/codeword_values.h"
 #include "src/encode/encoder.h"
-#include "src/encode/version_table.h"
 #include "src/read/decode.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "read/corpus.h"
-#include "src/encode/version_table.h"
 #include "src/read/reader.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
 namespace {

@@ -162,7 +162,7 @@ TEST_F(MarksTest, OneMarkPerSetBitInPlacementOrder) {
 
 TEST_F(MarksTest, OtherVersionsDrawNothing) {
     const uint8_t ones[2048] = {0xFF};
-    for (int32_t version : {-5, 0, 1, 2, 11, 255}) {
+    for (int32_t version : {-5, 0, 1, 2, 17, 255}) {
         SetUpContext(3, 0, 0, 5, false);
         EXPECT_TRUE(Draw(version, ones).empty()) << version;
         EXPECT_EQ(ctx_->rectLeft, 0u);

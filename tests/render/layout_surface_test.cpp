@@ -184,7 +184,7 @@ TEST(LayoutSurface, HonoursTheRectangleOrigin) {
 
 TEST(LayoutSurface, OtherVersionsPaintNothing) {
     const std::vector<uint8_t> ones(2048, 0xFF);
-    for (int32_t version : {0, 1, 2, 11}) {
+    for (int32_t version : {0, 1, 2, 17}) {
         PaintSetup setup;
         setup.version = version;
         setup.initial = 0x42;

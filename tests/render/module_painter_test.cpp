@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "src/encode/version_table.h"
 #include "src/render/layout.h"
+#include "src/symbol/version_table.h"
 #include "support/pixel_surface.h"
 
 namespace kvcodeone {
@@ -257,7 +257,7 @@ TEST(ModulePainter, VersionsOutsideAToHPaintNothing) {
     GuardedSurface s(shape, 0x5A);
     const GuardedSurface before(s);
     const uint8_t codewords[kCodewordBufferSize] = {};
-    for (int32_t version : {0, 1, 2, 11, -1}) {
+    for (int32_t version : {0, 1, 2, 17, -1}) {
         PaintDescription paint;
         paint.surface = s.surface();
         paint.rectWidth = 110;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "src/encode/version_table.h"
 #include "src/read/grid.h"
 #include "src/read/placement.h"
 #include "src/read/sample.h"
+#include "src/symbol/version_table.h"
 
 namespace kvtest {
 
@@ -25,7 +25,7 @@ rd::ReadResult ReadAtCorner(const kvcodeone::Surface& s, int32_t width, int32_t 
                             int32_t module) {
     rd::ReadResult first;
     bool haveFirst = false;
-    for (int32_t version = kvcodeone::kFirstVersion; version <= kvcodeone::kLastVersion; ++version) {
+    for (int32_t version = kvcodeone::kFirstVersion; version <= kvcodeone::kLastSmallVersion; ++version) {
         const rd::SymbolPlacement placement{left, top, module, version};
         rd::ModuleMatrix matrix;
         if (!rd::SampleModules(s, width, placement, rd::PixelRule{}, matrix)) continue;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "src/render/codeword_grid.h"
+#include "src/symbol/codeword_grid.h"
 
 namespace kvtest {
 

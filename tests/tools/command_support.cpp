@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cstdio>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::testing {
 namespace {

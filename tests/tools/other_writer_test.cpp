@@ -13,9 +13,9 @@
 
 #include "command_support.h"
 #include "src/encode/reed_solomon.h"
-#include "src/encode/version_table.h"
 #include "src/read/sample.h"
 #include "src/render/layout.h"
+#include "src/symbol/version_table.h"
 #include "tools/kvcodeone/find_symbols.h"
 
 namespace kvcodeone::testing {

@@ -13,6 +13,11 @@
 
 namespace kvcodeone::cli {
 
+// -s S and -s T: the smallest S or T that holds the message, chosen by the
+// command (the library takes only the sizes by name).
+constexpr LONG kSmallestS = -KV_VERSION_S10;
+constexpr LONG kSmallestT = -KV_VERSION_T16;
+
 // Exit statuses, listed in every --help.
 enum Exit : int {
     kExitOk = 0,
@@ -68,7 +73,7 @@ struct Settings {
     Format format = Format::kNone;
 
     // Symbol.
-    LONG version = KV_VERSION_AUTO;
+    LONG version = KV_VERSION_AUTO;  // or kSmallestS, kSmallestT
     bool hasModule = false;
     LONG moduleSize = 0;  // thousandths of an inch
     LONG scale = 0;       // whole pixels per module; 0 when not asked for
@@ -149,7 +154,9 @@ int ExitForStatus(LONG status);
 std::string HexColour(uint32_t rgb);
 // A number to four decimals, trailing zeros dropped: "0.254", "12".
 std::string ShortNumber(double value);
-char VersionLetter(int32_t version);
+// "A" to "H", "S-10" to "T-48"; "S" and "T" for the smallest of the kind
+// (kSmallestS, kSmallestT), "?" for anything else.
+std::string VersionName(int32_t version);
 
 // ---- output.cpp ----
 

@@ -28,7 +28,7 @@ namespace kvcodeone::cli {
 
 inline constexpr char kMainHelp[] =
     "Usage: kvcodeone COMMAND [OPTION]... [ARGUMENT]...\n"
-    "Write, measure and read Code One symbols (versions A to H).\n"
+    "Write, measure and read Code One symbols (versions A to H, S and T).\n"
     "\n"
     "Commands:\n"
     "  write [OPTION]... [MESSAGE] [OUTPUT]   paint a symbol into a PNG, BMP, TIFF, GIF, SVG, EPS, PDF,\n"
@@ -88,7 +88,9 @@ inline constexpr char kWriteHelp[] =
     "      --dark-bit=0|1     at 1 bit per pixel, BMP or raw: the bit of dark modules (default 0)\n"
     "      --bit-order=msb|lsb  raw at 1 and 4 bits: leftmost pixel in the high or low bits\n"
     "Symbol:\n"
-    "  -s, --symbol-version=V A to H, or auto (default: the smallest that holds the message)\n"
+    "  -s, --symbol-version=V A to H, or auto (default: the smallest that holds the message);\n"
+    "                         S-10, S-20, S-30 (digits only), T-16, T-32, T-48, or S or T for\n"
+    "                         the smallest of the kind that holds it\n"
     "  -m, --module=N         module width in thousandths of an inch (default: 5 pixels;\n"
     "                         below 5 pixels it is enlarged to 5, with a warning)\n"
     "      --scale=N          module width in whole pixels instead, 1 and up, exactly\n"
@@ -119,7 +121,7 @@ inline constexpr char kSizeHelp[] =
     KVCODEONE_FORM_HELP
     "  -u, --units=U          px, in100 (1/100 inch), in or mm (default px; the others to two\n"
     "                         decimals)\n"
-    "  -s, --symbol-version=V A to H, or auto\n"
+    "  -s, --symbol-version=V A to H, S-10 to T-48, S, T, or auto\n"
     "  -m, --module=N         module width in thousandths of an inch\n"
     "      --scale=N          module width in whole pixels\n"
     "  -d, --dpi=N[,M]        resolution in dots per inch (default 300)\n"

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "src/gs1/element_string.h"
 #include "src/read/reader.h"
 #include "tools/kvcodeone/cli.h"
 #include "tools/kvcodeone/find_symbols.h"
-#include "src/gs1/element_string.h"
 #include "tools/kvcodeone/image.h"
 #include "tools/kvcodeone/symbol.h"
 
@@ -423,7 +423,7 @@ int Size(Settings& s) {
     } else if (s.units == kUnitsInch) {
         across = TwoDecimals(w / dpiX), down = TwoDecimals(h / dpiY), unit = "in";
     }
-    std::printf("%s %s %s %c\n", across.c_str(), down.c_str(), unit.c_str(), VersionLetter(version));
+    std::printf("%s %s %s %s\n", across.c_str(), down.c_str(), unit.c_str(), VersionName(version).c_str());
     return kExitOk;
 }
 
@@ -454,7 +454,7 @@ std::string Printed(const char* format, ...) {
 std::string InfoText(const reader::ReadResult& result) {
     const auto& m = result.message;
     const double* c = result.corners;
-    std::string out = Printed("version: %c\n", VersionLetter(result.placement.version));
+    std::string out = Printed("version: %s\n", VersionName(result.placement.version).c_str());
     if (m.append && m.appendTotal) out += Printed("append: %d/%d\n", m.appendPosition, m.appendTotal);
     else out += Printed("append: %s\n", m.append ? "marked, no position" : "none");
     out += Printed("programming: %s\n", m.program ? "yes" : "no");
@@ -638,7 +638,7 @@ int ReadOne(const Settings& s, const std::string& path, const std::string& prefi
         const reader::ReadResult& clean = found.clean;
         if (clean.status == reader::ReadStatus::kNotFound)
             return Fail(kExitInput, "no Code One symbol found in " + name);
-        return Fail(kExitInput, name + ": a version " + std::string(1, VersionLetter(clean.placement.version)) +
+        return Fail(kExitInput, name + ": a version " + VersionName(clean.placement.version) +
                                     " symbol that cannot be read: " + reader::ReadStatusName(clean.status));
     }
     // One symbol, the first, unless --all; then each in turn, and raw bytes,

@@ -138,6 +138,9 @@ const char* StatusName(LONG status) {
             return "not a GS1 element string the library takes (empty, a GS separator first, last or doubled, "
                    "or with Byte mode or ECI)";
         case KV_ERR_ECI: return "a backslash in the ECI form followed by neither a backslash nor six digits";
+        case KV_ERR_S_DATA:
+            return "version S takes one number: 1 to 6, 12 or 18 digits, no leading zero, and no append, "
+                   "programming, GS1, ECI or Byte mode";
         case KV_ERR_MEMORY: return "no pixel memory";
         default: return "unknown status";
     }
@@ -170,8 +173,13 @@ std::string HexColour(uint32_t rgb) {
     return text;
 }
 
-char VersionLetter(int32_t version) {
-    return version >= 3 && version <= 10 ? static_cast<char>('A' + version - 3) : '?';
+std::string VersionName(int32_t version) {
+    static const char* const kSmall[] = {"S-10", "S-20", "S-30", "T-16", "T-32", "T-48"};
+    if (version >= 3 && version <= 10) return std::string(1, static_cast<char>('A' + version - 3));
+    if (version >= KV_VERSION_S10 && version <= KV_VERSION_T48) return kSmall[version - KV_VERSION_S10];
+    if (version == kSmallestS) return "S";
+    if (version == kSmallestT) return "T";
+    return "?";
 }
 
 }  // namespace kvcodeone::cli

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/kvcodeone/cli.h"
 #include "src/gs1/element_string.h"
+#include "tools/kvcodeone/cli.h"
 #include "tools/kvcodeone/help.h"
 
 namespace kvcodeone::cli {
@@ -177,6 +177,20 @@ int Usage(Command c, const std::string& problem) {
     return kExitUsage;
 }
 
+// "S-10" ... "T-48" (either case, the dash optional), "S" or "T".
+bool ParseSmallVersion(const std::string& v, LONG& version) {
+    std::string name;
+    for (const char c : v) name += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (name == "S") return version = kSmallestS, true;
+    if (name == "T") return version = kSmallestT, true;
+    static const char* const kNames[] = {"S-10", "S-20", "S-30", "T-16", "T-32", "T-48"};
+    for (LONG i = 0; i < 6; ++i) {
+        const std::string dashed = kNames[i];
+        if (name == dashed || name == dashed.substr(0, 1) + dashed.substr(2)) return version = KV_VERSION_S10 + i, true;
+    }
+    return false;
+}
+
 // One option's value into the settings; a problem in words when it is bad.
 bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
     switch (id) {
@@ -192,7 +206,10 @@ bool Apply(Id id, const std::string& v, Settings& s, std::string& problem) {
             if (v == "auto" || v == "AUTO") s.version = KV_VERSION_AUTO;
             else if (v.size() == 1 && ((v[0] >= 'A' && v[0] <= 'H') || (v[0] >= 'a' && v[0] <= 'h')))
                 s.version = 3 + ((v[0] | 0x20) - 'a');
-            else return problem = "unknown symbol version '" + v + "': the versions are A to H, or auto", false;
+            else if (!ParseSmallVersion(v, s.version))
+                return problem = "unknown symbol version '" + v +
+                                 "': the versions are A to H, S-10, S-20, S-30, T-16, T-32, T-48, S, T, or auto",
+                       false;
             break;
         case Id::kModule:
             s.hasModule = true;

@@ -5,11 +5,11 @@
 
 #include "src/api/scaling.h"
 #include "src/encode/encoder.h"
-#include "src/encode/version_table.h"
 #include "src/read/placement.h"
 #include "src/read/reader.h"
 #include "src/read/sample.h"
 #include "src/render/fill.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone::cli {
 namespace {
@@ -74,11 +74,27 @@ DWORD ColourFor(uint32_t rgb, ColourForm form) {
     }
 }
 
+LONG ResolvedVersion(const Settings& s, const std::vector<uint8_t>& message) {
+    if (s.version == kSmallestS) {
+        const size_t digits = message.size();
+        return digits <= 6 ? KV_VERSION_S10 : digits <= 12 ? KV_VERSION_S20 : KV_VERSION_S30;
+    }
+    if (s.version != kSmallestT) return s.version;
+    std::vector<uint8_t> buffer(kCodewordBufferSize, 0);
+    for (LONG v = KV_VERSION_T16; v < KV_VERSION_T48; ++v) {
+        int32_t count = 0;
+        if (EncodeMessage(buffer.data(), message.data(), v, static_cast<int32_t>(message.size()), s.flags, s.append,
+                          count) == KV_OK)
+            return v;
+    }
+    return KV_VERSION_T48;  // which refuses what it cannot hold
+}
+
 KvCodeOneOptions MakeOptions(const Settings& s, const std::vector<uint8_t>& message, ColourForm form) {
     KvCodeOneOptions o;
     KvCodeOneWriteInit(&o, sizeof o);
     o.flags = s.flags | s.align;
-    o.version = s.version;
+    o.version = ResolvedVersion(s, message);
     o.moduleSize = s.moduleSize;
     o.append = s.append;
     if (s.hasFore || s.hasBack || form != ColourForm::kLibrary) {
@@ -230,6 +246,7 @@ LONG PaintModules(const Settings& s, const std::vector<uint8_t>& message, Module
 std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uint8_t>& message, int32_t canvasWidth,
                            int32_t canvasHeight) {
     std::string what = StatusName(status);
+    const LONG version = ResolvedVersion(s, message);
     if (status == KV_ERR_TOOLONG) {
         std::vector<uint8_t> buffer(kCodewordBufferSize, 0);
         const int32_t count = EncodeCodewords(buffer.data(), message.data(), kAutoCapacity,
@@ -240,12 +257,11 @@ std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uin
             what = "message too long for any version: " + need + ", the largest version H holds " +
                    std::to_string(kAutoCapacity);
         } else if (s.flags & KV_BYTES_ONLY) {
-            what = std::string("message too long for version ") + VersionLetter(s.version) +
-                   " in Byte mode: " + VersionLetter(s.version) + " holds " +
-                   std::to_string(VersionTable[s.version].dataCapacity) + " data codewords";
+            what = "message too long for version " + VersionName(version) + " in Byte mode: " + VersionName(version) +
+                   " holds " + std::to_string(VersionTable[version].dataCapacity) + " data codewords";
         } else {
-            what = std::string("message too long for version ") + VersionLetter(s.version) + ": " + need + ", " +
-                   VersionLetter(s.version) + " holds " + std::to_string(VersionTable[s.version].dataCapacity);
+            what = "message too long for version " + VersionName(version) + ": " + need + ", " + VersionName(version) +
+                   " holds " + std::to_string(VersionTable[version].dataCapacity);
         }
     } else if (status == KV_ERR_FITX || status == KV_ERR_FITY) {
         const char* across = status == KV_ERR_FITX ? "across" : "down";
@@ -258,7 +274,7 @@ std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uin
             const int64_t boxHeight = s.boxHeight ? s.boxHeight : std::max<int64_t>(0, int64_t{s.canvasHeight} - s.boxTop);
             const char* unit = s.units == KV_UNITS_MM ? " mm" : s.units == KV_UNITS_INCH100 ? " in100" : " pixels";
             if (measured)
-                what += ": version " + std::string(1, VersionLetter(v)) + " is " + std::to_string(w) + " x " +
+                what += ": version " + VersionName(v) + " is " + std::to_string(w) + " x " +
                         std::to_string(h) + " pixels, " +
                         (s.hasBox ? "the box " + std::to_string(boxWidth) + " x " + std::to_string(boxHeight) + unit
                                   : "the canvas " + std::to_string(canvasWidth) + " x " +
@@ -271,7 +287,7 @@ std::string DescribeStatus(LONG status, const Settings& s, const std::vector<uin
             const int32_t module = ModulePixels(s);
             what = "the module size of " + std::to_string(module) + " pixels makes the symbol too large";
             if (MeasureSymbol(small, message, w, h, v) == KV_OK)
-                what += ": version " + std::string(1, VersionLetter(v)) + " would need a canvas of " +
+                what += ": version " + VersionName(v) + " would need a canvas of " +
                         std::to_string(int64_t{w} / 5 * module) + " x " + std::to_string(int64_t{h} / 5 * module) +
                         " pixels";
         }

@@ -29,6 +29,10 @@ enum class ColourForm {
 };
 
 // The library's options for the settings and message.
+// The version the library is asked for: the settings' own, or for -s S and
+// -s T the smallest of the kind that holds the message.
+LONG ResolvedVersion(const Settings& settings, const std::vector<uint8_t>& message);
+
 KvCodeOneOptions MakeOptions(const Settings& settings, const std::vector<uint8_t>& message,
                              ColourForm form = ColourForm::kLibrary);
 

@@ -184,7 +184,7 @@ namespace KvCodeOne.Tests
                 int stride;
                 byte[] before = Bits(bitmap, out stride);
                 Expect.Status(Kv.KV_ERR_FITX, () => CodeOne.Write(Hello, bitmap), "symbol wider than the bitmap");
-                Expect.Status(Kv.KV_ERR_VERSION, () => CodeOne.Write(Hello, bitmap, new CodeOneSettings { Version = 11 }), "version 11");
+                Expect.Status(Kv.KV_ERR_VERSION, () => CodeOne.Write(Hello, bitmap, new CodeOneSettings { Version = 17 }), "version 17");
                 Expect.Bytes(before, Bits(bitmap, out stride), "nothing painted");
             }
             using (Bitmap bitmap = NewBitmap(20, 20, PixelFormat.Format48bppRgb))

@@ -20,6 +20,7 @@ namespace KvCodeOne.Tests
             runner.Add("Reader.RecordsAndConstantsFollowTheHeaders", ReaderRecordsAndConstants);
             runner.Add("Reader.EveryFormatAndLayout", ReaderEveryFormatAndLayout);
             runner.Add("Reader.Fields", ReaderFields);
+            runner.Add("Reader.SmallVersions", ReaderSmallVersions);
             runner.Add("Reader.RefusalsAsExceptions", ReaderRefusals);
             runner.Add("Gs1.HumanFormBothWays", Gs1HumanFormBothWays);
             runner.Add("Eci.NumberWritesOneSegment", EciNumberWritesOneSegment);
@@ -110,6 +111,23 @@ namespace KvCodeOne.Tests
             Expect.Equal(0, CodeOneReader.Read(blank, 100, 80, 100, CodeOnePixelFormat.Grey8).Count, "no symbol");
         }
 
+        static void ReaderSmallVersions()
+        {
+            var cases = new[] { new[] { "S-10", "999999" }, new[] { "S-20", "1234567" }, new[] { "S-30", "0" },
+                                new[] { "T-16", "ABCDEFGHIJKLM" }, new[] { "T-32", "Version T-32" }, new[] { "t-48", "small" } };
+            foreach (var c in cases)
+            {
+                byte[] message = Encoding.ASCII.GetBytes(c[1]);
+                var settings = new CodeOneSettings { Version = CodeOneSettings.VersionOf(c[0]) };
+                CodeOneSymbol s = CodeOneReader.Read(CodeOne.Paint(message, 24, settings)).Single();
+                Expect.Bytes(message, s.Message, c[0]);
+                Expect.Equal(c[0].ToUpperInvariant(), s.VersionText, c[0] + " name");
+                Expect.Equal(c[0][0] == 't' ? 'T' : c[0][0], s.VersionName, c[0] + " letter");
+            }
+            Expect.Status(Kv.KV_ERR_S_DATA, () => CodeOne.Paint(Encoding.ASCII.GetBytes("012"), 24,
+                new CodeOneSettings { Version = Kv.KV_VERSION_S10 }), "leading zero in S");
+        }
+
         static void ReaderFields()
         {
             var settings = new CodeOneSettings { Version = CodeOneSettings.VersionOf('D'), AppendPosition = 2, AppendTotal = 5,
@@ -124,6 +142,7 @@ namespace KvCodeOne.Tests
             CodeOneSymbol s = CodeOneReader.Read(pixels, width, height, stride, CodeOnePixelFormat.Bgr24).Single();
             Expect.Equal(6, s.Version, "version");
             Expect.Equal('D', s.VersionName, "version name");
+            Expect.Equal("D", s.VersionText, "version text");
             Expect.Equal(2, s.AppendPosition, "position");
             Expect.Equal(5, s.AppendTotal, "total");
             Expect.True(s.Program && !s.Gs1 && !s.Mirrored && s.Eci.Count == 0, "flags");

@@ -226,6 +226,7 @@ namespace KvCodeOne.Tests
                 Case(Kv.KV_ERR_APPEND, c => { c.Options.flags |= Kv.KV_APPEND; c.Options.append = 0x0011; return c.Write(); }),
                 Case(Kv.KV_ERR_GS1, c => { c.Options.flags |= Kv.KV_GS1 | Kv.KV_BYTES_ONLY; return c.Write(); }),
                 Case(Kv.KV_ERR_ECI, c => { c.Options.flags |= Kv.KV_ECI; return c.GetSize(); }),
+                Case(Kv.KV_ERR_S_DATA, c => { c.Options.version = Kv.KV_VERSION_S30; return c.Write(); }),
                 Case(Kv.KV_ERR_MEMORY, c => { c.Target.bmBits = IntPtr.Zero; return c.Write(); }),
             };
             var reached = new HashSet<int>();
@@ -276,7 +277,7 @@ namespace KvCodeOne.Tests
 
             var e = Throws(() => write(new CodeOneSettings { Version = 2 }, Hello));
             Expect.Equal("KvCodeOneWrite", e.Operation, "operation");
-            Expect.Equal("KvCodeOneWrite returned KV_ERR_VERSION (41): version neither automatic nor 3 to 10 (A to H)", e.Message, "message");
+            Expect.Equal("KvCodeOneWrite returned KV_ERR_VERSION (41): version neither automatic nor 3 to 10 (A to H) nor 11 to 16 (S-10 to T-48)", e.Message, "message");
             Expect.Equal("status 99", CodeOneException.NameOf(99), "an unknown status");
             Expect.Throws<ArgumentNullException>(() => write(null, null), "no message");
         }

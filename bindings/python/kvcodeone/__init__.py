@@ -1,4 +1,4 @@
-"""kvcodeone: Code One symbols (versions A to H) from Python.
+"""kvcodeone: Code One symbols (versions A to H, S and T) from Python.
 
 A pure-Python package over ctypes; it needs only the shared libraries, loaded when
 first used: libkvcodeone to write, libkvcodeone_read to read and libkvcodeone_gs1 for

@@ -24,10 +24,11 @@ __all__ = [
     # kvcodeone.h
     "KV_UNITS_PIXELS", "KV_UNITS_INCH100", "KV_UNITS_MM", "KV_APPEND", "KV_PROGRAM", "KV_ALIGN_RIGHT",
     "KV_ALIGN_HCENTER", "KV_ALIGN_BOTTOM", "KV_ALIGN_VCENTER", "KV_BYTES_ONLY", "KV_COLORS",
-    "KV_TRANSPARENT", "KV_GS1", "KV_ECI", "KV_SMALLEST", "KV_VERSION_AUTO", "KV_OK", "KV_ERR_NOOPTIONS",
+    "KV_TRANSPARENT", "KV_GS1", "KV_ECI", "KV_SMALLEST", "KV_VERSION_AUTO", "KV_VERSION_S10", "KV_VERSION_S20",
+    "KV_VERSION_S30", "KV_VERSION_T16", "KV_VERSION_T32", "KV_VERSION_T48", "KV_OK", "KV_ERR_NOOPTIONS",
     "KV_ERR_NOTARGET", "KV_ERR_WIDTH", "KV_ERR_HEIGHT", "KV_ERR_STRIDE", "KV_ERR_NODATA", "KV_ERR_FORMAT",
     "KV_ERR_PLANES", "KV_ERR_RESOLUTION", "KV_ERR_BITMAP", "KV_ERR_VERSION", "KV_ERR_FITX", "KV_ERR_FITY",
-    "KV_ERR_TOOLONG", "KV_ERR_APPEND", "KV_ERR_GS1", "KV_ERR_ECI", "KV_ERR_MEMORY",
+    "KV_ERR_TOOLONG", "KV_ERR_APPEND", "KV_ERR_GS1", "KV_ERR_ECI", "KV_ERR_S_DATA", "KV_ERR_MEMORY",
     # kvcodeone_read.h
     "KV_READ_GREY8", "KV_READ_BGR24", "KV_READ_RGB24", "KV_READ_BGRA32", "KV_READ_RGBA32",
     "KV_READ_MAX_SIDE", "KV_READ_MAX_PIXELS", "KV_READ_DEFAULT_SYMBOLS", "KV_READ_APPEND",
@@ -57,6 +58,12 @@ KV_ECI = 0x1000
 KV_SMALLEST = 0x2000
 
 KV_VERSION_AUTO = 0
+KV_VERSION_S10 = 11
+KV_VERSION_S20 = 12
+KV_VERSION_S30 = 13
+KV_VERSION_T16 = 14
+KV_VERSION_T32 = 15
+KV_VERSION_T48 = 16
 
 KV_OK = 0
 KV_ERR_NOOPTIONS = 10
@@ -76,6 +83,7 @@ KV_ERR_TOOLONG = 47
 KV_ERR_APPEND = 53
 KV_ERR_GS1 = 56
 KV_ERR_ECI = 57
+KV_ERR_S_DATA = 58
 KV_ERR_MEMORY = 92
 
 STATUS_NAMES = {
@@ -95,7 +103,7 @@ _STATUS_TEXT = {
     KV_ERR_PLANES: "the surface does not have one plane",
     KV_ERR_RESOLUTION: "inches or millimetres without a resolution, or a negative one",
     KV_ERR_BITMAP: "the bitmap or DIB header is missing or unreadable",
-    KV_ERR_VERSION: "version neither automatic nor 3 to 10 (A to H)",
+    KV_ERR_VERSION: "version neither automatic nor 3 to 10 (A to H) nor 11 to 16 (S-10 to T-48)",
     KV_ERR_FITX: "the symbol does not fit across the box",
     KV_ERR_FITY: "the symbol does not fit down the box",
     KV_ERR_TOOLONG: "the message is too long for the version",
@@ -103,6 +111,8 @@ _STATUS_TEXT = {
     KV_ERR_GS1: "not a GS1 element string the library can write (empty, a misplaced GS, "
                 "or with bytes-only or ECI)",
     KV_ERR_ECI: "a backslash in the ECI message followed by neither a backslash nor six digits",
+    KV_ERR_S_DATA: "version S takes one number of at most 6, 12 or 18 digits, without a leading zero, "
+                   "and no append, programming, GS1, ECI or bytes-only",
     KV_ERR_MEMORY: "no pixel memory, it cannot be locked or allocated, or it is too small",
 }
 

@@ -23,7 +23,7 @@ _KINDS = "a numpy array, a PIL image, a file path, Pixels, or bytes with width a
 class Symbol:
     """A symbol read(): ``message`` (bytes), ``text`` (the message as text: GS1 data in its
     human form "(01)...", else each segment in its ECI's character set, Latin-1 without one),
-    ``version`` (3 to 10, as write() takes it; ``version_name`` "A" to "H"), ``append``
+    ``version`` (3 to 16, as write() takes it; ``version_name`` "A" to "H", "S-10" to "T-48"), ``append``
     ((position, total), or None), ``program`` and ``gs1`` (bool), ``eci`` (the message's ECI
     segments as (eci, bytes), eci None before the first designation; an empty list without
     ECI), ``angle`` (degrees clockwise from the image's x axis, of the symbol's top edge),
@@ -53,7 +53,11 @@ class Symbol:
 
     @property
     def version_name(self) -> Optional[str]:
-        return chr(ord("A") + self.version - 3) if 3 <= self.version <= 10 else None
+        if 3 <= self.version <= 10:
+            return chr(ord("A") + self.version - 3)
+        if 11 <= self.version <= 16:
+            return ("S-10", "S-20", "S-30", "T-16", "T-32", "T-48")[self.version - 11]
+        return None
 
     @property
     def text(self) -> str:

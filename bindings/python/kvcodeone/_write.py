@@ -46,16 +46,23 @@ def _in_range(name: str, value: Any, low: int, high: int) -> int:
     return number
 
 
+SMALL_VERSIONS = ("S-10", "S-20", "S-30", "T-16", "T-32", "T-48")
+
+
 def version_number(version: Union[str, int, None]) -> int:
-    """None, "auto", "A" to "H" or the library's own 0 and 3 to 10 (other numbers it refuses)."""
+    """None, "auto", "A" to "H", "S-10" to "T-48" or the library's own 0, 3 to 10 and 11 to 16
+    (other numbers it refuses)."""
     if version is None:
         return KV_VERSION_AUTO
     if isinstance(version, str):
         word = version.strip().upper()
         if word == "AUTO":
             return KV_VERSION_AUTO
+        if word in SMALL_VERSIONS:
+            return 11 + SMALL_VERSIONS.index(word)
         if len(word) != 1 or not "A" <= word <= "H":
-            raise ValueError("version must be \"A\" to \"H\" or \"auto\", not %r" % (version,))
+            raise ValueError("version must be \"A\" to \"H\", \"S-10\" to \"T-48\" or \"auto\", not %r"
+                             % (version,))
         return 3 + ord(word) - ord("A")
     return integer("version", version)
 
@@ -378,7 +385,8 @@ def write(data: Message, version: Union[str, int, None] = None, module: int = 0,
           eci: Optional[int] = None, eci_escapes: bool = False, smallest: bool = False) -> Pixels:
     """Paints the message (bytes, or str) and returns its Pixels.
 
-    version: None or "auto" (the smallest that holds the message), "A" to "H", or 3 to 10.
+    version: None or "auto" (the smallest of A to H that holds the message), "A" to "H", or 3 to 10;
+        "S-10", "S-20", "S-30" (one number of digits), "T-16", "T-32", "T-48", or 11 to 16.
     module: module width in thousandths of an inch at dpi; modules are at least 5 pixels,
         so 0 (the default), a negative size or one below 5 pixels at dpi gives 5 pixels.
         scale: instead, whole pixels per module (5 and up).

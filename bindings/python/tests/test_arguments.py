@@ -1,6 +1,6 @@
 """The arguments' words are the command's (the older ones kept as aliases), and a wrong word
 or value is refused before the library is called: ValueError (or TypeError for a value of the
-wrong kind) naming the argument. KvCodeOneError is a ValueError too, so that version=11 and
+wrong kind) naming the argument. KvCodeOneError is a ValueError too, so that version=17 and
 version="Z" are refused alike."""
 
 import warnings
@@ -67,7 +67,7 @@ def test_align_middle_centres_down_the_box():
     (dict(append=(1, 2, 3)), TypeError, "append"),
     (dict(append="2-3"), ValueError, "append"),
     # 5c: versions the library does not have, as numbers or as letters.
-    (dict(version=11), ValueError, "version"),
+    (dict(version=17), ValueError, "version"),
     (dict(version=2), ValueError, "version"),
     (dict(version="Z"), ValueError, "version"),
     (dict(version="S"), ValueError, "version"),
@@ -89,7 +89,7 @@ def test_wrong_words_and_values_are_refused_by_name(settings, error, named):
 
 def test_version_refusals_are_one_kind():
     errors = []
-    for version in (11, "Z"):
+    for version in (17, "Z"):
         with pytest.raises(ValueError) as caught:
             kv.write(MESSAGE, version=version)
         errors.append(caught.value)

@@ -11,7 +11,9 @@ LONG_FOR_A = b"ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
 @pytest.mark.parametrize("call, status", [
     (lambda: kv.write(b"HELLO", version=2), kv.KV_ERR_VERSION),
-    (lambda: kv.write(b"HELLO", version=11), kv.KV_ERR_VERSION),
+    (lambda: kv.write(b"HELLO", version=17), kv.KV_ERR_VERSION),
+    (lambda: kv.write(b"HELLO", version="S-10"), kv.KV_ERR_S_DATA),
+    (lambda: kv.write(b"0123", version="S-10"), kv.KV_ERR_S_DATA),
     (lambda: kv.write(LONG_FOR_A, version="A"), kv.KV_ERR_TOOLONG),
     (lambda: kv.write(bytes(5000)), kv.KV_ERR_TOOLONG),
     (lambda: kv.size(bytes(5000)), kv.KV_ERR_TOOLONG),
@@ -36,7 +38,7 @@ def test_error_message():
     with pytest.raises(kv.KvCodeOneError) as caught:
         kv.write(b"HELLO", version=2, width=300, height=300)
     assert str(caught.value) == \
-        "KvCodeOneWrite returned KV_ERR_VERSION (41): version neither automatic nor 3 to 10 (A to H)"
+        "KvCodeOneWrite returned KV_ERR_VERSION (41): version neither automatic nor 3 to 10 (A to H) nor 11 to 16 (S-10 to T-48)"
     assert caught.value.operation == "KvCodeOneWrite"
     with pytest.raises(kv.KvCodeOneError) as caught:
         kv.write(b"HELLO", version=2)  # measured first
@@ -159,6 +161,7 @@ RAW_CASES = [
     (kv.KV_ERR_GS1, lambda t, o: _set(o, flags=kv.KV_GS1 | kv.KV_ECI)),
     (kv.KV_ERR_ECI, lambda t, o: _set(o, flags=kv.KV_ECI, dataLength=2, data=ctypes.cast(
         ctypes.c_char_p(b"A\\"), ctypes.c_void_p))),
+    (kv.KV_ERR_S_DATA, lambda t, o: _set(o, version=kv.KV_VERSION_S30)),
     (kv.KV_ERR_MEMORY, lambda t, o: _set(t, bmBits=None)),
 ]
 

@@ -68,6 +68,20 @@ def test_every_version(helper, version):
     assert kvcodeone.size(b"x", version=version) == (pixels.width, pixels.height)
 
 
+@pytest.mark.parametrize("version, message", [
+    ("S-10", b"999999"), ("S-20", b"123456789012"), ("S-30", b"0"),
+    ("T-16", b"ABCDEFGHIJKLM"), ("T-32", b"Version T-32"), ("T-48", bytes(range(200, 236))),
+])
+def test_small_versions(version, message):
+    pixels = kvcodeone.write(message, version=version)
+    symbols = kvcodeone.read(pixels)
+    assert [s.message for s in symbols] == [message]
+    assert symbols[0].version_name == version
+    assert symbols[0].version == kvcodeone.KV_VERSION_S10 + ("S-10", "S-20", "S-30", "T-16", "T-32",
+                                                             "T-48").index(version)
+    assert kvcodeone.size(message, version=version) == (pixels.width, pixels.height)
+
+
 def test_text_and_header_options(helper):
     pixels = kvcodeone.write("Grüße", append=(2, 3), program=True, bytes_only=True)
     status, read, info = helper.read_pixels(pixels)

@@ -1,4 +1,4 @@
-#include "src/render/codeword_grid.h"
+#include "src/symbol/codeword_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, GridTest, ::testing::ValuesIn(kvtest::RowStru
                          [](const auto& info) { return std::string(1, info.param.name); });
 
 TEST(PlaceCodewords, OtherVersionsVisitNothing) {
-    for (int32_t version : {-1, 0, 1, 2, 11, 1000}) {
+    for (int32_t version : {-1, 0, 1, 2, 17, 1000}) {
         int visits = 0;
         EXPECT_EQ(PlaceCodewords(version, [&](int32_t, int32_t, int32_t, int32_t) { ++visits; }), 0);
         EXPECT_EQ(visits, 0) << version;

@@ -1,4 +1,5 @@
-// The constants of Code One versions A to H and the automatic version choice.
+// The constants of Code One versions A to H, S and T, and the automatic
+// version choice (A to H only).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,21 @@ struct VersionInfo {
     bool extraModule;
 };
 
+// Versions S-10, S-20, S-30 (5-bit codewords, digits only) and T-16, T-32,
+// T-48 (8-bit codewords), 11 to 16. They follow H in the table so that the
+// A to H values keep their meaning; automatic choice never takes them.
+constexpr int32_t kFirstSmallVersion = 11;  // S-10
+constexpr int32_t kFirstTVersion = 14;      // T-16
+constexpr int32_t kLastSmallVersion = 16;   // T-48
+constexpr int32_t kVersionCount = kLastSmallVersion + 1;
+
+constexpr bool IsVersionAH(int32_t version) { return version >= 3 && version <= 10; }
+constexpr bool IsVersionS(int32_t version) { return version >= kFirstSmallVersion && version < kFirstTVersion; }
+constexpr bool IsVersionT(int32_t version) { return version >= kFirstTVersion && version <= kLastSmallVersion; }
+constexpr bool IsSmallVersion(int32_t version) { return IsVersionS(version) || IsVersionT(version); }
+// Any version a symbol can be drawn or read in.
+constexpr bool IsDrawnVersion(int32_t version) { return IsVersionAH(version) || IsSmallVersion(version); }
+
 constexpr int32_t kVersionAuto = 0;
 constexpr int32_t kFirstVersion = 3;   // A
 constexpr int32_t kLastVersion = 10;   // H
@@ -33,8 +49,11 @@ constexpr int32_t kAutoCapacity = 1480;
 constexpr int32_t kCodewordBufferSize = 2048;
 
 // Indexed by the option value: 0 is the automatic setting (only its capacity
-// is used), 1 and 2 are placeholders, 3 to 10 are A to H.
-inline constexpr VersionInfo VersionTable[11] = {
+// is used), 1 and 2 are placeholders, 3 to 10 are A to H, 11 to 16 S and T.
+// For S and T, checkCase is 0 (their Reed-Solomon codes are their own),
+// halfRows holds the codeword rows above the bottom pattern and the bar
+// and reference fields are 0.
+inline constexpr VersionInfo VersionTable[kVersionCount] = {
     //  tc   tr   c    r  cap  cc  k   n    a   h   b  x  F   S   extra
     {0, 0, 0, 0, kAutoCapacity, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},  // 0 auto
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},              // 1 unused
@@ -47,7 +66,22 @@ inline constexpr VersionInfo VersionTable[11] = {
     {80, 74, 76, 70, 370, 6, 2, 185, 70, 30, 3, 0, 4, 20, false},   // 8 F
     {102, 108, 98, 104, 732, 7, 4, 183, 70, 46, 2, 2, 6, 19, false}, // 9 G
     {138, 152, 134, 148, 1480, 8, 8, 185, 70, 68, 3, 1, 6, 18, false}, // 10 H
+    {15, 12, 11, 8, 4, 0, 1, 4, 4, 4, 0, 0, 0, 0, false},           // 11 S-10
+    {25, 12, 21, 8, 8, 0, 1, 8, 8, 4, 0, 0, 0, 0, false},           // 12 S-20
+    {35, 12, 31, 8, 12, 0, 1, 12, 12, 4, 0, 0, 0, 0, false},        // 13 S-30
+    {21, 20, 17, 16, 10, 0, 1, 10, 10, 10, 0, 0, 0, 0, false},      // 14 T-16
+    {37, 20, 33, 16, 24, 0, 1, 24, 16, 10, 0, 0, 0, 0, false},      // 15 T-32
+    {53, 20, 49, 16, 38, 0, 1, 38, 22, 10, 0, 0, 0, 0, false},      // 16 T-48
 };
+
+// Bits of one codeword: 5 in S, 8 elsewhere.
+constexpr int32_t CodewordBits(int32_t version) { return IsVersionS(version) ? 5 : 8; }
+
+// The dark size marks in the centre column of an S or T symbol: 0 to 2 for
+// S-10 to S-30, 1 to 3 for T-16 to T-48.
+constexpr int32_t SizeMarks(int32_t version) {
+    return IsVersionS(version) ? version - kFirstSmallVersion : version - kFirstTVersion + 1;
+}
 
 // Reference bars per half: the columns firstRefColumn + k * (refSpacing + 2)
 // that lie left of columns.
@@ -81,6 +115,16 @@ constexpr bool VersionTableConsistent() {
         if ((v.columns - 2 * ReferenceBarCount(v)) % 4 != 0) return false;
         if (CodewordsPerRowPair(v) * v.halfRows != TotalCodewords(v)) return false;
         if (TotalCodewords(v) > kCodewordBufferSize) return false;
+    }
+    for (int32_t i = kFirstSmallVersion; i <= kLastSmallVersion; ++i) {
+        const VersionInfo& v = VersionTable[i];
+        const int32_t bits = CodewordBits(i);
+        const int32_t bottom = IsVersionS(i) ? 4 : 6;
+        if (v.totalColumns != v.columns + 4 || v.totalRows != v.rows + 4) return false;
+        if (v.columns % 2 != 1 || v.rows != v.halfRows + bottom) return false;
+        // Every module of the codeword rows but the centre column carries a bit.
+        if ((v.columns - 1) * v.halfRows != bits * TotalCodewords(v)) return false;
+        if (v.blocks != 1 || v.dataCapacity != v.dataPerBlock) return false;
     }
     return VersionTable[kLastVersion].dataCapacity == kAutoCapacity;
 }

@@ -5,11 +5,17 @@
 // A codeword fills four codeword columns of a row pair: bits 7..4 in the
 // upper row, bits 3..0 in the lower row, the more significant bit to the
 // left. Reference bars and their companion columns are skipped over.
+//
+// Versions S and T have no reference bars: their codeword rows hold bits in
+// every column but the centre one. A T codeword is laid out as in A to H, in
+// row pairs from the top; an S codeword of 5 bits shares a group of five
+// columns of a row pair with its neighbour (the data in the upper pair, the
+// check codewords in the lower one).
 #pragma once
 
 #include <cstdint>
 
-#include "src/encode/version_table.h"
+#include "src/symbol/version_table.h"
 
 namespace kvcodeone {
 
@@ -170,13 +176,60 @@ constexpr int32_t PlaceCodewordsAB(int32_t columns, int32_t firstRefColumn, int3
     return grid_detail::WalkAllPairs<true>(columns, firstRefColumn, refSpacing, rows, halfRows, bits);
 }
 
+namespace grid_detail {
+
+// Symbol column of body column b: every column but the centre one.
+constexpr int32_t BodyColumn(int32_t b, int32_t centre) { return b < centre ? b : b + 1; }
+
+template <typename Visit>
+constexpr int32_t WalkT(const VersionInfo& v, Visit& visit) {
+    const int32_t centre = (v.columns - 1) / 2;
+    const int32_t perPair = (v.columns - 1) / 4;
+    const int32_t total = TotalCodewords(v);
+    for (int32_t k = 0; k < total; ++k) {
+        const int32_t row = 2 * (k / perPair);
+        const int32_t first = 4 * (k % perPair);
+        for (int32_t j = 0; j < 4; ++j) visit(k, 7 - j, BodyColumn(first + j, centre), row);
+        for (int32_t j = 0; j < 4; ++j) visit(k, 3 - j, BodyColumn(first + j, centre), row + 1);
+    }
+    return total;
+}
+
+// Codeword index i of a band takes the first or the second half of the
+// group of five columns 5 (i / 2) .. 5 (i / 2) + 4: an even index three
+// upper and two lower columns from the left, an odd one two upper and three
+// lower columns from the right.
+template <typename Visit>
+constexpr int32_t WalkS(const VersionInfo& v, Visit& visit) {
+    const int32_t centre = (v.columns - 1) / 2;
+    const int32_t n = v.dataCapacity;
+    const int32_t total = TotalCodewords(v);
+    for (int32_t k = 0; k < total; ++k) {
+        const int32_t upper = 2 * (k / n);
+        const int32_t i = k % n;
+        const int32_t q = 5 * (i / 2);
+        // Bits 4 .. 0: the group's column and whether in the lower row.
+        constexpr int32_t kPlaces[2][5][2] = {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}},
+                                              {{3, 0}, {4, 0}, {2, 1}, {3, 1}, {4, 1}}};
+        for (int32_t j = 0; j < 5; ++j) {
+            const int32_t (&place)[2] = kPlaces[i % 2][j];
+            visit(k, 4 - j, BodyColumn(q + place[0], centre), upper + place[1]);
+        }
+    }
+    return total;
+}
+
+}  // namespace grid_detail
+
 // Walks the grid of version 3 (A) to 10 (H), calling
 // visit(position, bit, column, row) for bits 7 down to 0 of every codeword
 // position in placement order; column and row are module coordinates of the
 // symbol proper. Returns the position after the last codeword (the version's
-// codewords in all); any other version visits nothing and returns 0.
+// codewords in all); any other version visits nothing and returns 0. The
+// painters of A to H walk this alone, so that their loops hold no more than
+// A to H's.
 template <typename Visit>
-constexpr int32_t PlaceCodewords(int32_t version, Visit&& visit) {
+constexpr int32_t PlaceCodewordsAH(int32_t version, Visit&& visit) {
     if (version < kFirstVersion || version > kLastVersion) return 0;
     const VersionInfo& v = VersionTable[version];
     if (version <= kFirstVersion + 1)  // A and B
@@ -185,9 +238,18 @@ constexpr int32_t PlaceCodewords(int32_t version, Visit&& visit) {
     return PlaceCodewords(v.columns, v.firstRefColumn, v.refSpacing, v.rows, v.halfRows, visit);
 }
 
+// PlaceCodewordsAH for A to H, and versions 11 to 16 (S and T) likewise, S
+// with bits 4 down to 0.
+template <typename Visit>
+constexpr int32_t PlaceCodewords(int32_t version, Visit&& visit) {
+    if (IsVersionS(version)) return grid_detail::WalkS(VersionTable[version], visit);
+    if (IsVersionT(version)) return grid_detail::WalkT(VersionTable[version], visit);
+    return PlaceCodewordsAH(version, visit);
+}
+
 // The same walk a codeword at a time: visit(position, upperColumns, upperRow,
 // lowerColumns, lowerRow), the four columns of bits 7..4 in the upper row and
-// of bits 3..0 in the lower row, left to right.
+// of bits 3..0 in the lower row, left to right. Versions A to H only.
 template <typename VisitWhole>
 constexpr int32_t PlaceCodewordColumns(int32_t version, VisitWhole&& visit) {
     if (version < kFirstVersion || version > kLastVersion) return 0;
@@ -201,10 +263,10 @@ constexpr int32_t PlaceCodewordColumns(int32_t version, VisitWhole&& visit) {
 namespace grid_detail {
 
 constexpr bool GridCoversAllCodewords() {
-    for (int32_t version = kFirstVersion; version <= kLastVersion; ++version) {
+    for (int32_t version = kFirstVersion; version <= kLastSmallVersion; ++version) {
         int32_t visits = 0;
         int32_t end = PlaceCodewords(version, [&](int32_t, int32_t, int32_t, int32_t) { ++visits; });
-        if (end != TotalCodewords(VersionTable[version]) || visits != 8 * end) return false;
+        if (end != TotalCodewords(VersionTable[version]) || visits != kvcodeone::CodewordBits(version) * end) return false;
     }
     return true;
 }
