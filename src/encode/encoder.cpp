@@ -210,7 +210,11 @@ int32_t EncodeMessage(uint8_t* buffer, const uint8_t* data, int32_t version, int
         EncodeNumberS(buffer, data, length, version);
         count = VersionTable[version].dataCapacity;
     } else if (version == kVersionAuto || IsVersionAH(version) || IsVersionT(version)) {
-        count = EncodeCodewords(buffer, data, VersionTable[version].dataCapacity, length, flags, append);
+        // T's few codewords take the shortest encoding where it is shorter
+        // (no stored T symbol depends on the look-ahead's): every message
+        // another writer fits in a T, ours fits too.
+        const uint32_t modes = IsVersionT(version) ? flags | KV_SMALLEST : flags;
+        count = EncodeCodewords(buffer, data, VersionTable[version].dataCapacity, length, modes, append);
         // The look-ahead's modes may take more codewords than one Byte field
         // would: an automatic encoding that no version holds is never
         // refused while the byte-only encoding fits some version (which a

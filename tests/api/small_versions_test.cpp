@@ -23,12 +23,13 @@ std::vector<uint8_t> Codewords(const kvtest::SmallVector& v) {
 }
 
 // Each vector written in its version, read back at the corner: S's
-// codewords (and so its modules) are the other writers' own; a T symbol
-// reads back to its message, and its codewords are theirs wherever our
-// encodation makes their choice.
+// codewords (and so its modules) are the other writers' own; every T
+// message fits (T takes the shortest encoding where the look-ahead's is
+// longer) and reads back, its codewords theirs wherever our encodation
+// makes their choice.
 TEST(SmallVersions, VectorsWrittenAgain) {
     int32_t sIdentical = 0, sCount = 0, tIdentical = 0, tCount = 0;
-    std::vector<std::string> tDiffering, tRefused;
+    std::vector<std::string> tDiffering;
     for (const kvtest::SmallVector& v : kvtest::SmallVectors()) {
         kvtest::WriteSetup setup;
         setup.version = v.version;
@@ -41,13 +42,6 @@ TEST(SmallVersions, VectorsWrittenAgain) {
             message = first == std::string::npos ? "0" : message.substr(first);
         }
         const kvtest::RoundTrip trip = kvtest::WriteAndRead(Bytes(message), setup);
-        if (v.version >= KV_VERSION_T16 && trip.status == KV_ERR_TOOLONG) {
-            // Our A to H end rules write the unlatch that the other writers
-            // leave out before a last byte: the message needs one codeword more.
-            ++tCount;
-            tRefused.push_back(v.name + " " + v.kind);
-            continue;
-        }
         ASSERT_EQ(trip.status, KV_OK) << v.name << " " << v.kind;
         ASSERT_EQ(trip.read.status, rd::ReadStatus::kOk) << v.name << " " << v.kind;
         EXPECT_EQ(trip.read.placement.version, v.version);
@@ -75,7 +69,6 @@ TEST(SmallVersions, VectorsWrittenAgain) {
     EXPECT_EQ(tCount, 242);
     std::string list;
     for (const std::string& d : tDiffering) list += "\n  differs: " + d;
-    for (const std::string& d : tRefused) list += "\n  refused: " + d;
     std::printf("T vectors identical: %d of %d%s\n", tIdentical, tCount, list.c_str());
 }
 
