@@ -13,23 +13,23 @@ constexpr int32_t kMinRuns = 5;     // dark, light, dark, light, dark at the lea
 constexpr size_t kMaxChains = 400;  // chains tried per image, longest first
 
 // The maximal windows of at least kMinRuns runs of about one width, dark at
-// both ends, in one line of the thresholded image.
-template <typename DarkAt>
-void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
+// both ends, in one line of the thresholded image: dark[i] is 1 where the
+// line's pixel i is dark.
+void ScanLine(int32_t line, const uint8_t* dark, int32_t length, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
     // starts[k] is where run k begins; the runs alternate from the first
-    // pixel's shade, and one more start closes the last.
-    starts.clear();
-    starts.push_back(0);
-    const bool first = darkAt(0);
-    bool colour = first;
+    // pixel's shade, and one more start closes the last. Written without a
+    // branch per pixel: noise makes the changes of shade unforeseeable.
+    starts.resize(static_cast<size_t>(length) + 1);
+    int32_t* out = starts.data();
+    size_t changes = 1;
+    out[0] = 0;
     for (int32_t i = 1; i < length; ++i) {
-        const bool here = darkAt(i);
-        if (here != colour) {
-            starts.push_back(i);
-            colour = here;
-        }
+        out[changes] = i;
+        changes += dark[i] != dark[i - 1] ? 1 : 0;
     }
+    starts.resize(changes);
     starts.push_back(length);
+    const bool first = dark[0] != 0;
     const size_t runs = starts.size() - 1;
     auto run = [&](size_t k) { return starts[k + 1] - starts[k]; };
     size_t i = first ? 0 : 1;
@@ -60,9 +60,17 @@ void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>&
 // Hits of neighbouring lines with nearby centres and alike widths, chained.
 // The chains still open are kept in the order of their last centres, so
 // that each hit looks only at those within reach.
-void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::vector<Chain>& chains) {
+// Sparse, the lines are far apart and rows and columns alone are scanned:
+// bars at up to 45 degrees to the lines' normal then drift along the lines
+// by up to the lines' distance, beside the module a hit's centre wanders as
+// data runs join its window, and a line between two that cross the bars may
+// miss them (noise or a data run breaks the window).
+void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, bool sparse, std::vector<Chain>& chains) {
     std::vector<Chain> open;
-    auto reach = [](const Hit& last) { return std::max(2.0 * last.width, 3.0); };
+    auto reach = [sparse](const Hit& last, int32_t line) {
+        return std::max(2.0 * last.width, 3.0) + (sparse ? static_cast<double>(line - last.line) : 0.0);
+    };
+    const double gap = 4.0 + static_cast<double>(sparse ? 2 * lineStep : lineStep);
     size_t k = 0;
     while (k < hits.size()) {
         const int32_t line = hits[k].line;
@@ -73,10 +81,10 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::
         size_t kept = 0;
         for (size_t c = 0; c < open.size(); ++c) {
             const Hit& last = open[c].hits.back();
-            if (line - last.line > std::max(4.0 + lineStep, 3 * last.width)) {
+            if (line - last.line > std::max(gap, 3 * last.width)) {
                 chains.push_back(std::move(open[c]));
             } else {
-                widest = std::max(widest, reach(last));
+                widest = std::max(widest, reach(last, line));
                 if (kept != c) open[kept] = std::move(open[c]);
                 ++kept;
             }
@@ -99,7 +107,7 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::
                 if (last.centre > hit.centre + widest) break;
                 const double distance = std::fabs(hit.centre - last.centre);
                 const double ratio = hit.width > last.width ? hit.width / last.width : last.width / hit.width;
-                if (distance > reach(last) || ratio > 1.5) continue;
+                if (distance > reach(last, line) || ratio > 1.5) continue;
                 if (best == open.size() || distance < bestDistance) {
                     best = c;
                     bestDistance = distance;
@@ -118,11 +126,18 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::
     for (Chain& c : open) chains.push_back(std::move(c));
 }
 
+// How many lines of a family are made dark or light together, row by row
+// of the image: a column or diagonal read alone would touch a new cache
+// line at every pixel.
+constexpr int64_t kLinesTogether = 64;
+
 // The hits of one family of lines, the step along them (dx, dy) fixed at
-// compile time so that each pixel costs an add, a load and a compare.
+// compile time. Each line is first made dark or light, pixel by pixel
+// against its block's level; rows as they lie, columns and diagonals
+// kLinesTogether at a time, each row of the image crossing them read once.
 template <int64_t kDx, int64_t kDy>
-void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t lineStep, std::vector<int32_t>& starts,
-                std::vector<Hit>& hits) {
+void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t lineStep, double narrowest,
+                std::vector<uint8_t>& dark, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
     const uint8_t* pixels = image.pixels;
     const int64_t stride = image.stride;
     const uint8_t* levels = threshold.level.data();
@@ -131,59 +146,110 @@ void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t line
     const int64_t w = image.width, h = image.height;
     const int64_t lines = kDx == 0 ? w : kDy == 0 ? h : w + h - 1;
     const Point step{double(kDx), double(kDy)};
-    for (int64_t k = lineStep / 2; k < lines; k += lineStep) {
-        // The line's first pixel, its length, and where sample 0 has its
-        // leading edge.
-        int64_t x0 = 0, y0 = 0, length = 0;
+    // A line's first pixel, its length, and where sample 0 has its leading
+    // edge.
+    struct Line {
+        int64_t k, x0, y0, length;
         Point origin;
+    };
+    auto lineAt = [&](int64_t k) {
+        Line l{k, 0, 0, 0, {}};
         if (kDy == 0) {
-            y0 = k, length = w, origin = {0, k + 0.5};
+            l.y0 = k, l.length = w, l.origin = {0, k + 0.5};
         } else if (kDx == 0) {
-            x0 = k, length = h, origin = {k + 0.5, 0};
+            l.x0 = k, l.length = h, l.origin = {k + 0.5, 0};
         } else if (kDy > 0) {
-            x0 = std::max<int64_t>(0, k - (h - 1));
-            y0 = x0 - k + (h - 1);
-            length = std::min(w - x0, h - y0);
-            origin = {double(x0), double(y0)};
+            l.x0 = std::max<int64_t>(0, k - (h - 1));
+            l.y0 = l.x0 - k + (h - 1);
+            l.length = std::min(w - l.x0, h - l.y0);
+            l.origin = {double(l.x0), double(l.y0)};
         } else {
-            x0 = std::max<int64_t>(0, k - (h - 1));
-            y0 = k - x0;
-            length = std::min(w - x0, y0 + 1);
-            origin = {double(x0), double(y0 + 1)};
+            l.x0 = std::max<int64_t>(0, k - (h - 1));
+            l.y0 = k - l.x0;
+            l.length = std::min(w - l.x0, l.y0 + 1);
+            l.origin = {double(l.x0), double(l.y0 + 1)};
         }
-        const uint8_t* first = pixels + y0 * stride + x0;
+        return l;
+    };
+    auto scan = [&](const Line& l, const uint8_t* lineDark) {
         const size_t before = hits.size();
-        ScanLine(static_cast<int32_t>(k), static_cast<int32_t>(length),
-                 [=](int32_t i) {
-                     const int64_t x = x0 + kDx * i, y = y0 + kDy * i;
-                     return first[(kDy * stride + kDx) * i] <= levels[(y >> shift) * blocksAcross + (x >> shift)];
-                 },
-                 starts, hits);
-        for (size_t i = before; i < hits.size(); ++i) hits[i].at = origin + hits[i].centre * step;
+        ScanLine(static_cast<int32_t>(l.k), lineDark, static_cast<int32_t>(l.length), starts, hits);
+        // Runs narrower than asked for are dropped here, before chaining.
+        size_t kept = before;
+        for (size_t i = before; i < hits.size(); ++i) {
+            if (hits[i].width * (kDx != 0 && kDy != 0 ? 1.4142135623730951 : 1.0) < narrowest) continue;
+            hits[i].at = l.origin + hits[i].centre * step;
+            hits[kept++] = hits[i];
+        }
+        hits.resize(kept);
+    };
+    if (kDy == 0) {
+        dark.resize(static_cast<size_t>(w));
+        for (int64_t k = lineStep / 2; k < lines; k += lineStep) {
+            const uint8_t* row = pixels + k * stride;
+            const uint8_t* rowLevels = levels + (k >> shift) * blocksAcross;
+            // Block by block, so that the compare runs over a level held.
+            for (int64_t x0 = 0; x0 < w; x0 += int64_t{1} << shift) {
+                const uint8_t level = rowLevels[x0 >> shift];
+                const int64_t x1 = std::min(w, x0 + (int64_t{1} << shift));
+                for (int64_t x = x0; x < x1; ++x) dark[static_cast<size_t>(x)] = row[x] <= level ? 1 : 0;
+            }
+            scan(lineAt(k), dark.data());
+        }
+        return;
+    }
+    const int64_t longest = kDx == 0 ? h : std::min(w, h);
+    dark.resize(static_cast<size_t>(kLinesTogether * longest));
+    std::vector<Line> group;
+    for (int64_t first = lineStep / 2; first < lines; first += kLinesTogether * lineStep) {
+        group.clear();
+        int64_t top = h, bottom = 0;  // the rows the group crosses
+        for (int64_t k = first; k < lines && k < first + kLinesTogether * lineStep; k += lineStep) {
+            const Line l = lineAt(k);
+            group.push_back(l);
+            const int64_t yEnd = l.y0 + kDy * (l.length - 1);
+            top = std::min({top, l.y0, yEnd});
+            bottom = std::max({bottom, l.y0, yEnd});
+        }
+        for (int64_t y = top; y <= bottom; ++y) {
+            const uint8_t* row = pixels + y * stride;
+            const uint8_t* rowLevels = levels + (y >> shift) * blocksAcross;
+            for (size_t g = 0; g < group.size(); ++g) {
+                const Line& l = group[g];
+                const int64_t i = (y - l.y0) * kDy;  // the line's pixel in this row
+                if (i < 0 || i >= l.length) continue;
+                const int64_t x = l.x0 + kDx * i;
+                dark[g * static_cast<size_t>(longest) + static_cast<size_t>(i)] =
+                    row[x] <= rowLevels[x >> shift] ? 1 : 0;
+            }
+        }
+        for (size_t g = 0; g < group.size(); ++g) scan(group[g], dark.data() + g * static_cast<size_t>(longest));
     }
 }
 
 }  // namespace
 
-std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals) {
+std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals,
+                              double narrowest) {
     // Rows, columns and both diagonals: bars at any angle cross one family
     // of lines within 22.5 degrees of square. Rows and columns alone cross
     // bars at any angle within 45 degrees, with wider runs at the worst.
     std::vector<Chain> chains;
     std::vector<int32_t> starts;
+    std::vector<uint8_t> dark;
     std::vector<Hit> hits;
-    ScanFamily<1, 0>(image, threshold, lineStep, starts, hits);
-    ChainHits(hits, {1, 0}, lineStep, chains);
+    ScanFamily<1, 0>(image, threshold, lineStep, narrowest, dark, starts, hits);
+    ChainHits(hits, {1, 0}, lineStep, !diagonals, chains);
     hits.clear();
-    ScanFamily<0, 1>(image, threshold, lineStep, starts, hits);
-    ChainHits(hits, {0, 1}, lineStep, chains);
+    ScanFamily<0, 1>(image, threshold, lineStep, narrowest, dark, starts, hits);
+    ChainHits(hits, {0, 1}, lineStep, !diagonals, chains);
     if (diagonals) {
         hits.clear();
-        ScanFamily<1, 1>(image, threshold, lineStep, starts, hits);
-        ChainHits(hits, {1, 1}, lineStep, chains);
+        ScanFamily<1, 1>(image, threshold, lineStep, narrowest, dark, starts, hits);
+        ChainHits(hits, {1, 1}, lineStep, !diagonals, chains);
         hits.clear();
-        ScanFamily<1, -1>(image, threshold, lineStep, starts, hits);
-        ChainHits(hits, {1, -1}, lineStep, chains);
+        ScanFamily<1, -1>(image, threshold, lineStep, narrowest, dark, starts, hits);
+        ChainHits(hits, {1, -1}, lineStep, !diagonals, chains);
     }
     // Long chains first: a symbol's bars make the longest.
     std::vector<Chain> useful;

@@ -41,6 +41,10 @@ constexpr int32_t kTriesPerPlace = 2;      // chains tried where earlier ones fa
 // blank one of its size, not more.
 constexpr int64_t kSamplesPerPixel = 2;
 constexpr int64_t kSampleAllowance = 2000000;
+// The sparse first pass looks for symbols of more than about 50 pixels,
+// whose modules are wider than this: narrower runs there are mostly noise
+// and texture, whose chains would be tried before the symbol's.
+constexpr double kSparseNarrowest = 2.5;
 
 using locate::Chain;
 using locate::FitMethod;
@@ -185,7 +189,8 @@ void Find(const GreyImage& image, std::size_t maxSymbols, std::vector<ReadResult
     std::vector<int64_t> passes = {lineStep};
     if (maxSymbols == 1 && std::min(image.width, image.height) >= 480) passes.insert(passes.begin(), 4 * lineStep);
     for (const int64_t step : passes) {
-        for (const Chain& chain : locate::FindChains(image, threshold, step, step == lineStep)) {
+        const bool sparse = step != lineStep;
+        for (const Chain& chain : locate::FindChains(image, threshold, step, !sparse, sparse ? kSparseNarrowest : 0)) {
             if (found.size() >= maxSymbols || view.samples > budget) break;
             const Point at = chain.hits[chain.hits.size() / 2].at;
             bool known = false;
