@@ -262,6 +262,49 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
     return useful;
 }
 
+std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& threshold, int64_t lineStep,
+                                    const double quad[8], double margin) {
+    double x0 = quad[0], x1 = quad[0], y0 = quad[1], y1 = quad[1];
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, quad[2 * i]);
+        x1 = std::max(x1, quad[2 * i]);
+        y0 = std::min(y0, quad[2 * i + 1]);
+        y1 = std::max(y1, quad[2 * i + 1]);
+    }
+    const double grow = margin * std::max(x1 - x0, y1 - y0);
+    // Whole blocks of the threshold, so that the area keeps the image's
+    // levels block for block.
+    const int32_t shift = threshold.blockShift;
+    auto clamp = [](double v, int32_t limit) {
+        return !(v > 0) ? 0 : v >= limit ? limit : static_cast<int32_t>(v);
+    };
+    const int32_t left = clamp(x0 - grow, image.width) >> shift << shift;
+    const int32_t top = clamp(y0 - grow, image.height) >> shift << shift;
+    const int32_t right = clamp(x1 + grow + 1, image.width), bottom = clamp(y1 + grow + 1, image.height);
+    if (right - left < 8 || bottom - top < 8) return {};
+    GreyImage area;
+    area.pixels = image.pixels + static_cast<ptrdiff_t>(top) * image.stride + left;
+    area.width = right - left;
+    area.height = bottom - top;
+    area.stride = image.stride;
+    Threshold levels;
+    levels.blockShift = shift;
+    levels.blocksAcross = ((right - 1) >> shift) - (left >> shift) + 1;
+    levels.blocksDown = ((bottom - 1) >> shift) - (top >> shift) + 1;
+    levels.level.reserve(static_cast<size_t>(levels.blocksAcross) * static_cast<size_t>(levels.blocksDown));
+    for (int32_t by = 0; by < levels.blocksDown; ++by) {
+        const uint8_t* row = threshold.level.data() +
+                             static_cast<size_t>((top >> shift) + by) * static_cast<size_t>(threshold.blocksAcross) +
+                             static_cast<size_t>(left >> shift);
+        levels.level.insert(levels.level.end(), row, row + levels.blocksAcross);
+    }
+    std::vector<Chain> chains = FindChains(area, levels, lineStep, true);
+    const Point offset{double(left), double(top)};
+    for (Chain& c : chains)
+        for (Hit& h : c.hits) h.at = h.at + offset;
+    return chains;
+}
+
 namespace {
 
 // The crossings of the level along a profile of darkness values (positive

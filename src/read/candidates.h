@@ -51,6 +51,13 @@ struct Stack {
 std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals,
                               double narrowest = 0);
 
+// The chains of every family of lines lineStep apart within the bounds of
+// a quad (four corners as x, y pairs) grown by margin times its larger
+// side each way, in the image's coordinates: a second, closer look where a
+// sparse search saw a symbol it could not read.
+std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& threshold, int64_t lineStep,
+                                    const double quad[8], double margin);
+
 // The bars a chain points at: their middle, direction, pitch across, and
 // each traced to its ends. False when the chain shows no run of three.
 bool FitChain(const View& view, const Chain& chain, Stack& stack);
