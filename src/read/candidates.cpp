@@ -131,13 +131,20 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, bool 
 // line at every pixel.
 constexpr int64_t kLinesTogether = 64;
 
+// The part of an image scanned, [left, right) x [top, bottom).
+struct Area {
+    int64_t left, top, right, bottom;
+};
+
 // The hits of one family of lines, the step along them (dx, dy) fixed at
-// compile time. Each line is first made dark or light, pixel by pixel
-// against its block's level; rows as they lie, columns and diagonals
-// kLinesTogether at a time, each row of the image crossing them read once.
+// compile time, on the lines' parts within the area: each line numbered,
+// begun and counted along as in the whole image. Each line is first made
+// dark or light, pixel by pixel against its block's level; rows as they
+// lie, columns and diagonals kLinesTogether at a time, each row of the
+// image crossing them read once.
 template <int64_t kDx, int64_t kDy>
-void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t lineStep, double narrowest,
-                std::vector<uint8_t>& dark, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
+void ScanFamily(const GreyImage& image, const Threshold& threshold, const Area& area, int64_t lineStep,
+                double narrowest, std::vector<uint8_t>& dark, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
     const uint8_t* pixels = image.pixels;
     const int64_t stride = image.stride;
     const uint8_t* levels = threshold.level.data();
@@ -146,29 +153,49 @@ void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t line
     const int64_t w = image.width, h = image.height;
     const int64_t lines = kDx == 0 ? w : kDy == 0 ? h : w + h - 1;
     const Point step{double(kDx), double(kDy)};
-    // A line's first pixel, its length, and where sample 0 has its leading
-    // edge.
+    // A line's first pixel in the image, where sample 0 has its leading
+    // edge, and the samples [first, first + length) of it within the area.
     struct Line {
-        int64_t k, x0, y0, length;
+        int64_t k, x0, y0, first, length;
         Point origin;
     };
     auto lineAt = [&](int64_t k) {
-        Line l{k, 0, 0, 0, {}};
+        Line l{k, 0, 0, 0, 0, {}};
+        int64_t full = 0;
         if (kDy == 0) {
-            l.y0 = k, l.length = w, l.origin = {0, k + 0.5};
+            l.y0 = k, full = w, l.origin = {0, k + 0.5};
         } else if (kDx == 0) {
-            l.x0 = k, l.length = h, l.origin = {k + 0.5, 0};
+            l.x0 = k, full = h, l.origin = {k + 0.5, 0};
         } else if (kDy > 0) {
             l.x0 = std::max<int64_t>(0, k - (h - 1));
             l.y0 = l.x0 - k + (h - 1);
-            l.length = std::min(w - l.x0, h - l.y0);
+            full = std::min(w - l.x0, h - l.y0);
             l.origin = {double(l.x0), double(l.y0)};
         } else {
             l.x0 = std::max<int64_t>(0, k - (h - 1));
             l.y0 = k - l.x0;
-            l.length = std::min(w - l.x0, l.y0 + 1);
+            full = std::min(w - l.x0, l.y0 + 1);
             l.origin = {double(l.x0), double(l.y0 + 1)};
         }
+        // Sample i lies at (x0 + dx i, y0 + dy i).
+        int64_t lo = 0, hi = full;
+        if (kDx != 0) {
+            lo = std::max(lo, area.left - l.x0);
+            hi = std::min(hi, area.right - l.x0);
+        } else if (l.x0 < area.left || l.x0 >= area.right) {
+            hi = 0;
+        }
+        if (kDy > 0) {
+            lo = std::max(lo, area.top - l.y0);
+            hi = std::min(hi, area.bottom - l.y0);
+        } else if (kDy < 0) {
+            lo = std::max(lo, l.y0 - (area.bottom - 1));
+            hi = std::min(hi, l.y0 - area.top + 1);
+        } else if (l.y0 < area.top || l.y0 >= area.bottom) {
+            hi = 0;
+        }
+        l.first = lo;
+        l.length = std::max<int64_t>(0, hi - lo);
         return l;
     };
     auto scan = [&](const Line& l, const uint8_t* lineDark) {
@@ -178,6 +205,7 @@ void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t line
         size_t kept = before;
         for (size_t i = before; i < hits.size(); ++i) {
             if (hits[i].width * (kDx != 0 && kDy != 0 ? 1.4142135623730951 : 1.0) < narrowest) continue;
+            hits[i].centre += static_cast<double>(l.first);
             hits[i].at = l.origin + hits[i].centre * step;
             hits[kept++] = hits[i];
         }
@@ -186,39 +214,45 @@ void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t line
     if (kDy == 0) {
         dark.resize(static_cast<size_t>(w));
         for (int64_t k = lineStep / 2; k < lines; k += lineStep) {
+            const Line l = lineAt(k);
+            if (l.length == 0) continue;
             const uint8_t* row = pixels + k * stride;
             const uint8_t* rowLevels = levels + (k >> shift) * blocksAcross;
             // Block by block, so that the compare runs over a level held.
-            for (int64_t x0 = 0; x0 < w; x0 += int64_t{1} << shift) {
+            const int64_t x1 = l.first + l.length;
+            for (int64_t x0 = l.first; x0 < x1;) {
                 const uint8_t level = rowLevels[x0 >> shift];
-                const int64_t x1 = std::min(w, x0 + (int64_t{1} << shift));
-                for (int64_t x = x0; x < x1; ++x) dark[static_cast<size_t>(x)] = row[x] <= level ? 1 : 0;
+                const int64_t end = std::min(x1, ((x0 >> shift) + 1) << shift);
+                for (int64_t x = x0; x < end; ++x) dark[static_cast<size_t>(x - l.first)] = row[x] <= level ? 1 : 0;
+                x0 = end;
             }
-            scan(lineAt(k), dark.data());
+            scan(l, dark.data());
         }
         return;
     }
     const int64_t longest = kDx == 0 ? h : std::min(w, h);
     dark.resize(static_cast<size_t>(kLinesTogether * longest));
     std::vector<Line> group;
-    for (int64_t first = lineStep / 2; first < lines; first += kLinesTogether * lineStep) {
+    int64_t k = lineStep / 2;
+    while (k < lines) {
         group.clear();
         int64_t top = h, bottom = 0;  // the rows the group crosses
-        for (int64_t k = first; k < lines && k < first + kLinesTogether * lineStep; k += lineStep) {
+        for (; k < lines && static_cast<int64_t>(group.size()) < kLinesTogether; k += lineStep) {
             const Line l = lineAt(k);
+            if (l.length == 0) continue;
             group.push_back(l);
-            const int64_t yEnd = l.y0 + kDy * (l.length - 1);
-            top = std::min({top, l.y0, yEnd});
-            bottom = std::max({bottom, l.y0, yEnd});
+            const int64_t yFirst = l.y0 + kDy * l.first, yLast = l.y0 + kDy * (l.first + l.length - 1);
+            top = std::min({top, yFirst, yLast});
+            bottom = std::max({bottom, yFirst, yLast});
         }
         for (int64_t y = top; y <= bottom; ++y) {
             const uint8_t* row = pixels + y * stride;
             const uint8_t* rowLevels = levels + (y >> shift) * blocksAcross;
             for (size_t g = 0; g < group.size(); ++g) {
                 const Line& l = group[g];
-                const int64_t i = (y - l.y0) * kDy;  // the line's pixel in this row
+                const int64_t i = (y - l.y0) * kDy - l.first;  // the line's pixel in this row
                 if (i < 0 || i >= l.length) continue;
-                const int64_t x = l.x0 + kDx * i;
+                const int64_t x = l.x0 + kDx * (l.first + i);
                 dark[g * static_cast<size_t>(longest) + static_cast<size_t>(i)] =
                     row[x] <= rowLevels[x >> shift] ? 1 : 0;
             }
@@ -227,10 +261,9 @@ void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t line
     }
 }
 
-}  // namespace
-
-std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals,
-                              double narrowest) {
+// The chains of the lines within an area.
+std::vector<Chain> FindChainsIn(const GreyImage& image, const Threshold& threshold, const Area& area,
+                                int64_t lineStep, bool diagonals, double narrowest) {
     // Rows, columns and both diagonals: bars at any angle cross one family
     // of lines within 22.5 degrees of square. Rows and columns alone cross
     // bars at any angle within 45 degrees, with wider runs at the worst.
@@ -238,17 +271,17 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
     std::vector<int32_t> starts;
     std::vector<uint8_t> dark;
     std::vector<Hit> hits;
-    ScanFamily<1, 0>(image, threshold, lineStep, narrowest, dark, starts, hits);
+    ScanFamily<1, 0>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
     ChainHits(hits, {1, 0}, lineStep, !diagonals, chains);
     hits.clear();
-    ScanFamily<0, 1>(image, threshold, lineStep, narrowest, dark, starts, hits);
+    ScanFamily<0, 1>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
     ChainHits(hits, {0, 1}, lineStep, !diagonals, chains);
     if (diagonals) {
         hits.clear();
-        ScanFamily<1, 1>(image, threshold, lineStep, narrowest, dark, starts, hits);
+        ScanFamily<1, 1>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
         ChainHits(hits, {1, 1}, lineStep, !diagonals, chains);
         hits.clear();
-        ScanFamily<1, -1>(image, threshold, lineStep, narrowest, dark, starts, hits);
+        ScanFamily<1, -1>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
         ChainHits(hits, {1, -1}, lineStep, !diagonals, chains);
     }
     // Long chains first: a symbol's bars make the longest.
@@ -262,6 +295,13 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
     return useful;
 }
 
+}  // namespace
+
+std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals,
+                              double narrowest) {
+    return FindChainsIn(image, threshold, {0, 0, image.width, image.height}, lineStep, diagonals, narrowest);
+}
+
 std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& threshold, int64_t lineStep,
                                     const double quad[8], double margin) {
     double x0 = quad[0], x1 = quad[0], y0 = quad[1], y1 = quad[1];
@@ -272,37 +312,13 @@ std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& thr
         y1 = std::max(y1, quad[2 * i + 1]);
     }
     const double grow = margin * std::max(x1 - x0, y1 - y0);
-    // Whole blocks of the threshold, so that the area keeps the image's
-    // levels block for block.
-    const int32_t shift = threshold.blockShift;
-    auto clamp = [](double v, int32_t limit) {
-        return !(v > 0) ? 0 : v >= limit ? limit : static_cast<int32_t>(v);
+    auto clamp = [](double v, int32_t limit) -> int64_t {
+        return !(v > 0) ? 0 : v >= limit ? limit : static_cast<int64_t>(v);
     };
-    const int32_t left = clamp(x0 - grow, image.width) >> shift << shift;
-    const int32_t top = clamp(y0 - grow, image.height) >> shift << shift;
-    const int32_t right = clamp(x1 + grow + 1, image.width), bottom = clamp(y1 + grow + 1, image.height);
-    if (right - left < 8 || bottom - top < 8) return {};
-    GreyImage area;
-    area.pixels = image.pixels + static_cast<ptrdiff_t>(top) * image.stride + left;
-    area.width = right - left;
-    area.height = bottom - top;
-    area.stride = image.stride;
-    Threshold levels;
-    levels.blockShift = shift;
-    levels.blocksAcross = ((right - 1) >> shift) - (left >> shift) + 1;
-    levels.blocksDown = ((bottom - 1) >> shift) - (top >> shift) + 1;
-    levels.level.reserve(static_cast<size_t>(levels.blocksAcross) * static_cast<size_t>(levels.blocksDown));
-    for (int32_t by = 0; by < levels.blocksDown; ++by) {
-        const uint8_t* row = threshold.level.data() +
-                             static_cast<size_t>((top >> shift) + by) * static_cast<size_t>(threshold.blocksAcross) +
-                             static_cast<size_t>(left >> shift);
-        levels.level.insert(levels.level.end(), row, row + levels.blocksAcross);
-    }
-    std::vector<Chain> chains = FindChains(area, levels, lineStep, true);
-    const Point offset{double(left), double(top)};
-    for (Chain& c : chains)
-        for (Hit& h : c.hits) h.at = h.at + offset;
-    return chains;
+    const Area area{clamp(x0 - grow, image.width), clamp(y0 - grow, image.height),
+                    clamp(std::ceil(x1 + grow), image.width), clamp(std::ceil(y1 + grow), image.height)};
+    if (area.right <= area.left || area.bottom <= area.top) return {};
+    return FindChainsIn(image, threshold, area, lineStep, true, 0);
 }
 
 namespace {

@@ -53,8 +53,9 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
 
 // The chains of every family of lines lineStep apart within the bounds of
 // a quad (four corners as x, y pairs) grown by margin times its larger
-// side each way, in the image's coordinates: a second, closer look where a
-// sparse search saw a symbol it could not read.
+// side each way: the image's own lines there, so that a symbol within
+// gives the chains the whole image's scan gives it. A second, closer look
+// where a sparse search saw a symbol it could not read.
 std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& threshold, int64_t lineStep,
                                     const double quad[8], double margin);
 
