@@ -3,6 +3,7 @@
 #include "src/read/candidates.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kvcodeone::reader::locate {
@@ -19,13 +20,26 @@ void ScanLine(int32_t line, const uint8_t* dark, int32_t length, std::vector<int
     // starts[k] is where run k begins; the runs alternate from the first
     // pixel's shade, and one more start closes the last. Written without a
     // branch per pixel: noise makes the changes of shade unforeseeable.
+    // Eight pixels that each match the one before them (most of a scene,
+    // away from edges and noise) are passed over at once.
     starts.resize(static_cast<size_t>(length) + 1);
     int32_t* out = starts.data();
     size_t changes = 1;
     out[0] = 0;
-    for (int32_t i = 1; i < length; ++i) {
-        out[changes] = i;
-        changes += dark[i] != dark[i - 1] ? 1 : 0;
+    int32_t p = 1;
+    for (; p + 8 <= length; p += 8) {
+        uint64_t here, before;
+        std::memcpy(&here, dark + p, 8);
+        std::memcpy(&before, dark + p - 1, 8);
+        if (here == before) continue;
+        for (int32_t j = p; j < p + 8; ++j) {
+            out[changes] = j;
+            changes += dark[j] != dark[j - 1] ? 1 : 0;
+        }
+    }
+    for (; p < length; ++p) {
+        out[changes] = p;
+        changes += dark[p] != dark[p - 1] ? 1 : 0;
     }
     starts.resize(changes);
     starts.push_back(length);
