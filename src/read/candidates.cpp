@@ -133,8 +133,21 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, bool 
                 open[best].hits.push_back(hit);
             }
         }
-        std::sort(open.begin(), open.end(),
-                  [](const Chain& a, const Chain& b) { return a.hits.back().centre < b.hits.back().centre; });
+        // Back in the order of their last centres. The chains open before
+        // this line are nearly in it still (a chain's centre moves little
+        // from line to line): an insertion sort; the new ones are sorted
+        // apart and merged in.
+        auto earlier = [](const Chain& a, const Chain& b) { return a.hits.back().centre < b.hits.back().centre; };
+        for (size_t a = 1; a < before; ++a) {
+            if (!earlier(open[a], open[a - 1])) continue;
+            Chain moving = std::move(open[a]);
+            size_t b = a;
+            for (; b > 0 && earlier(moving, open[b - 1]); --b) open[b] = std::move(open[b - 1]);
+            open[b] = std::move(moving);
+        }
+        const auto middle = open.begin() + static_cast<ptrdiff_t>(before);
+        std::sort(middle, open.end(), earlier);
+        std::inplace_merge(open.begin(), middle, open.end(), earlier);
         k = end;
     }
     for (Chain& c : open) chains.push_back(std::move(c));
