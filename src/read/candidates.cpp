@@ -331,19 +331,13 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
 
 std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& threshold, int64_t lineStep,
                                     const double quad[8], double margin) {
-    double x0 = quad[0], x1 = quad[0], y0 = quad[1], y1 = quad[1];
-    for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, quad[2 * i]);
-        x1 = std::max(x1, quad[2 * i]);
-        y0 = std::min(y0, quad[2 * i + 1]);
-        y1 = std::max(y1, quad[2 * i + 1]);
-    }
-    const double grow = margin * std::max(x1 - x0, y1 - y0);
+    const Bounds b = QuadBounds(quad);
+    const double grow = margin * std::max(b.right - b.left, b.bottom - b.top);
     auto clamp = [](double v, int32_t limit) -> int64_t {
         return !(v > 0) ? 0 : v >= limit ? limit : static_cast<int64_t>(v);
     };
-    const Area area{clamp(x0 - grow, image.width), clamp(y0 - grow, image.height),
-                    clamp(std::ceil(x1 + grow), image.width), clamp(std::ceil(y1 + grow), image.height)};
+    const Area area{clamp(b.left - grow, image.width), clamp(b.top - grow, image.height),
+                    clamp(std::ceil(b.right + grow), image.width), clamp(std::ceil(b.bottom + grow), image.height)};
     if (area.right <= area.left || area.bottom <= area.top) return {};
     return FindChainsIn(image, threshold, area, lineStep, true, 0);
 }
