@@ -9,8 +9,9 @@
 // every symbol, which looks through the whole scene after the first. The
 // "read" counter says whether the reader found the message (a time without
 // it measures a failure); "peak" is the most memory the read held at once
-// beyond what was held before it, over the grey image's size. The table at
-// the end gives, per size, the median and the worst scene of each reader.
+// beyond what was held before it, over the grey image's size, and "peakRgb"
+// the same for the image in RGB. The table at the end gives, per size, the
+// median and the worst scene of each reader.
 #include <benchmark/benchmark.h>
 
 #include <ZXing/BitMatrix.h>
@@ -85,7 +86,7 @@ struct Size {
 constexpr Size kSizes[] = {
     {"0.3MP", 640, 480}, {"1MP", 1152, 864}, {"4MP", 2304, 1728}, {"12MP", 4000, 3000}};
 constexpr int32_t kSizeCount = 4;
-constexpr int32_t kScenes = 6;  // per size
+constexpr int32_t kScenes = 8;  // per size
 constexpr int32_t kVersion = 5;  // C
 constexpr double kPitch = 4;
 
@@ -193,12 +194,27 @@ void ReadOurs(benchmark::State& state, std::size_t maxSymbols) {
         benchmark::DoNotOptimize(results);
     }
     state.counters["read"] = read;
-    // Once more, outside the timing, for the memory the read holds at most.
-    const int64_t before = heldBytes.load();
+    // Once more, outside the timing, for the memory the read holds at most:
+    // of the grey image, and of the same image in RGB, which the reader
+    // takes to grey first.
+    const double greyBytes = static_cast<double>(image.width) * static_cast<double>(image.height);
+    int64_t before = heldBytes.load();
     peakBytes.store(before);
     benchmark::DoNotOptimize(rd::ReadImage(image.View(), maxSymbols));
-    state.counters["peak"] = static_cast<double>(peakBytes.load() - before) /
-                             (static_cast<double>(image.width) * static_cast<double>(image.height));
+    state.counters["peak"] = static_cast<double>(peakBytes.load() - before) / greyBytes;
+    std::vector<uint8_t> rgb(image.pixels.size() * 3);
+    for (size_t i = 0; i < image.pixels.size(); ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = image.pixels[i];
+    rd::ImageView colour;
+    colour.pixels = rgb.data();
+    colour.format = rd::PixelFormat::kRgb24;
+    colour.width = image.width;
+    colour.height = image.height;
+    colour.stride = int64_t{3} * image.width;
+    before = heldBytes.load();
+    peakBytes.store(before);
+    const std::vector<rd::ReadResult> results = rd::ReadImage(colour, maxSymbols);
+    state.counters["peakRgb"] = static_cast<double>(peakBytes.load() - before) / greyBytes;
+    state.counters["readRgb"] = ReadsMessage(results);
 }
 
 void Ours(benchmark::State& state) { ReadOurs(state, 1); }
@@ -246,10 +262,12 @@ public:
             if (first == std::string::npos || second == std::string::npos) continue;
             Result r;
             r.ms = run.real_accumulated_time * 1e3 / static_cast<double>(run.iterations);
-            const auto read = run.counters.find("read");
-            r.read = read != run.counters.end() && read->second != 0;
-            const auto peak = run.counters.find("peak");
-            r.peak = peak != run.counters.end() ? double(peak->second) : 0;
+            auto counter = [&](const char* key) {
+                const auto it = run.counters.find(key);
+                return it != run.counters.end() ? double(it->second) : 0.0;
+            };
+            r.read = counter("read") != 0 && (run.counters.count("readRgb") == 0 || counter("readRgb") != 0);
+            r.peak = std::max(counter("peak"), counter("peakRgb"));
             results_[name.substr(0, first) + "/" + name.substr(first + 1, second - first - 1)].push_back(r);
             static_cast<void>(third);
         }
@@ -259,7 +277,8 @@ public:
     void PrintTable() const {
         std::printf("\nOne symbol in a photo-like image, %d scenes per size: ours (Code One, maxSymbols 1) against\n"
                     "zxing-cpp (Data Matrix); median and worst scene in ms, the worst of ours / zxing per scene,\n"
-                    "and the most memory the read held beyond the image, in grey images\n",
+                    "the most memory one of our reads held beyond the image (asked for one symbol or every one,\n"
+                    "of the grey image or of it in RGB), in grey images, and the median of every symbol in ms\n",
                     kScenes);
         std::printf("%-6s %9s %9s %9s %9s %11s %11s %8s %14s\n", "size", "ours med", "worst", "zxing med", "worst",
                     "med ratio", "worst ratio", "peak", "every med ms");
@@ -271,8 +290,11 @@ public:
             std::vector<double> ratios;
             for (size_t i = 0; i < ours->second.size() && i < zxing->second.size(); ++i)
                 ratios.push_back(ours->second[i].ms / zxing->second[i].ms);
+            // The most of any read, one symbol or every symbol, grey or RGB.
             double peak = 0;
             for (const Result& r : ours->second) peak = std::max(peak, r.peak);
+            if (every != results_.end())
+                for (const Result& r : every->second) peak = std::max(peak, r.peak);
             std::printf("%-6s %9.2f %9.2f %9.2f %9.2f %11.2f %11.2f %7.2fx", size.name, Median(ours->second),
                         Worst(ours->second), Median(zxing->second), Worst(zxing->second), Middle(ratios),
                         ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end()), peak);
