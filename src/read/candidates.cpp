@@ -3,6 +3,7 @@
 #include "src/read/candidates.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kvcodeone::reader::locate {
@@ -13,23 +14,36 @@ constexpr int32_t kMinRuns = 5;     // dark, light, dark, light, dark at the lea
 constexpr size_t kMaxChains = 400;  // chains tried per image, longest first
 
 // The maximal windows of at least kMinRuns runs of about one width, dark at
-// both ends, in one line of the thresholded image.
-template <typename DarkAt>
-void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
+// both ends, in one line of the thresholded image: dark[i] is 1 where the
+// line's pixel i is dark.
+void ScanLine(int32_t line, const uint8_t* dark, int32_t length, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
     // starts[k] is where run k begins; the runs alternate from the first
-    // pixel's shade, and one more start closes the last.
-    starts.clear();
-    starts.push_back(0);
-    const bool first = darkAt(0);
-    bool colour = first;
-    for (int32_t i = 1; i < length; ++i) {
-        const bool here = darkAt(i);
-        if (here != colour) {
-            starts.push_back(i);
-            colour = here;
+    // pixel's shade, and one more start closes the last. Written without a
+    // branch per pixel: noise makes the changes of shade unforeseeable.
+    // Eight pixels that each match the one before them (most of a scene,
+    // away from edges and noise) are passed over at once.
+    starts.resize(static_cast<size_t>(length) + 1);
+    int32_t* out = starts.data();
+    size_t changes = 1;
+    out[0] = 0;
+    int32_t p = 1;
+    for (; p + 8 <= length; p += 8) {
+        uint64_t here, before;
+        std::memcpy(&here, dark + p, 8);
+        std::memcpy(&before, dark + p - 1, 8);
+        if (here == before) continue;
+        for (int32_t j = p; j < p + 8; ++j) {
+            out[changes] = j;
+            changes += dark[j] != dark[j - 1] ? 1 : 0;
         }
     }
+    for (; p < length; ++p) {
+        out[changes] = p;
+        changes += dark[p] != dark[p - 1] ? 1 : 0;
+    }
+    starts.resize(changes);
     starts.push_back(length);
+    const bool first = dark[0] != 0;
     const size_t runs = starts.size() - 1;
     auto run = [&](size_t k) { return starts[k + 1] - starts[k]; };
     size_t i = first ? 0 : 1;
@@ -60,9 +74,17 @@ void ScanLine(int32_t line, int32_t length, DarkAt darkAt, std::vector<int32_t>&
 // Hits of neighbouring lines with nearby centres and alike widths, chained.
 // The chains still open are kept in the order of their last centres, so
 // that each hit looks only at those within reach.
-void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::vector<Chain>& chains) {
+// Sparse, the lines are far apart and rows and columns alone are scanned:
+// bars at up to 45 degrees to the lines' normal then drift along the lines
+// by up to the lines' distance, beside the module a hit's centre wanders as
+// data runs join its window, and a line between two that cross the bars may
+// miss them (noise or a data run breaks the window).
+void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, bool sparse, std::vector<Chain>& chains) {
     std::vector<Chain> open;
-    auto reach = [](const Hit& last) { return std::max(2.0 * last.width, 3.0); };
+    auto reach = [sparse](const Hit& last, int32_t line) {
+        return std::max(2.0 * last.width, 3.0) + (sparse ? static_cast<double>(line - last.line) : 0.0);
+    };
+    const double gap = 4.0 + static_cast<double>(sparse ? 2 * lineStep : lineStep);
     size_t k = 0;
     while (k < hits.size()) {
         const int32_t line = hits[k].line;
@@ -73,10 +95,10 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::
         size_t kept = 0;
         for (size_t c = 0; c < open.size(); ++c) {
             const Hit& last = open[c].hits.back();
-            if (line - last.line > std::max(4.0 + lineStep, 3 * last.width)) {
+            if (line - last.line > std::max(gap, 3 * last.width)) {
                 chains.push_back(std::move(open[c]));
             } else {
-                widest = std::max(widest, reach(last));
+                widest = std::max(widest, reach(last, line));
                 if (kept != c) open[kept] = std::move(open[c]);
                 ++kept;
             }
@@ -99,7 +121,7 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::
                 if (last.centre > hit.centre + widest) break;
                 const double distance = std::fabs(hit.centre - last.centre);
                 const double ratio = hit.width > last.width ? hit.width / last.width : last.width / hit.width;
-                if (distance > reach(last) || ratio > 1.5) continue;
+                if (distance > reach(last, line) || ratio > 1.5) continue;
                 if (best == open.size() || distance < bestDistance) {
                     best = c;
                     bestDistance = distance;
@@ -111,18 +133,45 @@ void ChainHits(const std::vector<Hit>& hits, Point step, int64_t lineStep, std::
                 open[best].hits.push_back(hit);
             }
         }
-        std::sort(open.begin(), open.end(),
-                  [](const Chain& a, const Chain& b) { return a.hits.back().centre < b.hits.back().centre; });
+        // Back in the order of their last centres. The chains open before
+        // this line are nearly in it still (a chain's centre moves little
+        // from line to line): an insertion sort; the new ones are sorted
+        // apart and merged in.
+        auto earlier = [](const Chain& a, const Chain& b) { return a.hits.back().centre < b.hits.back().centre; };
+        for (size_t a = 1; a < before; ++a) {
+            if (!earlier(open[a], open[a - 1])) continue;
+            Chain moving = std::move(open[a]);
+            size_t b = a;
+            for (; b > 0 && earlier(moving, open[b - 1]); --b) open[b] = std::move(open[b - 1]);
+            open[b] = std::move(moving);
+        }
+        const auto middle = open.begin() + static_cast<ptrdiff_t>(before);
+        std::sort(middle, open.end(), earlier);
+        std::inplace_merge(open.begin(), middle, open.end(), earlier);
         k = end;
     }
     for (Chain& c : open) chains.push_back(std::move(c));
 }
 
+// How many lines of a family are made dark or light together, row by row
+// of the image: a column or diagonal read alone would touch a new cache
+// line at every pixel.
+constexpr int64_t kLinesTogether = 64;
+
+// The part of an image scanned, [left, right) x [top, bottom).
+struct Area {
+    int64_t left, top, right, bottom;
+};
+
 // The hits of one family of lines, the step along them (dx, dy) fixed at
-// compile time so that each pixel costs an add, a load and a compare.
+// compile time, on the lines' parts within the area: each line numbered,
+// begun and counted along as in the whole image. Each line is first made
+// dark or light, pixel by pixel against its block's level; rows as they
+// lie, columns and diagonals kLinesTogether at a time, each row of the
+// image crossing them read once.
 template <int64_t kDx, int64_t kDy>
-void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t lineStep, std::vector<int32_t>& starts,
-                std::vector<Hit>& hits) {
+void ScanFamily(const GreyImage& image, const Threshold& threshold, const Area& area, int64_t lineStep,
+                double narrowest, std::vector<uint8_t>& dark, std::vector<int32_t>& starts, std::vector<Hit>& hits) {
     const uint8_t* pixels = image.pixels;
     const int64_t stride = image.stride;
     const uint8_t* levels = threshold.level.data();
@@ -131,59 +180,136 @@ void ScanFamily(const GreyImage& image, const Threshold& threshold, int64_t line
     const int64_t w = image.width, h = image.height;
     const int64_t lines = kDx == 0 ? w : kDy == 0 ? h : w + h - 1;
     const Point step{double(kDx), double(kDy)};
-    for (int64_t k = lineStep / 2; k < lines; k += lineStep) {
-        // The line's first pixel, its length, and where sample 0 has its
-        // leading edge.
-        int64_t x0 = 0, y0 = 0, length = 0;
+    // A line's first pixel in the image, where sample 0 has its leading
+    // edge, and the samples [first, first + length) of it within the area.
+    struct Line {
+        int64_t k, x0, y0, first, length;
         Point origin;
+    };
+    auto lineAt = [&](int64_t k) {
+        Line l{k, 0, 0, 0, 0, {}};
+        int64_t full = 0;
         if (kDy == 0) {
-            y0 = k, length = w, origin = {0, k + 0.5};
+            l.y0 = k, full = w, l.origin = {0, k + 0.5};
         } else if (kDx == 0) {
-            x0 = k, length = h, origin = {k + 0.5, 0};
+            l.x0 = k, full = h, l.origin = {k + 0.5, 0};
         } else if (kDy > 0) {
-            x0 = std::max<int64_t>(0, k - (h - 1));
-            y0 = x0 - k + (h - 1);
-            length = std::min(w - x0, h - y0);
-            origin = {double(x0), double(y0)};
+            l.x0 = std::max<int64_t>(0, k - (h - 1));
+            l.y0 = l.x0 - k + (h - 1);
+            full = std::min(w - l.x0, h - l.y0);
+            l.origin = {double(l.x0), double(l.y0)};
         } else {
-            x0 = std::max<int64_t>(0, k - (h - 1));
-            y0 = k - x0;
-            length = std::min(w - x0, y0 + 1);
-            origin = {double(x0), double(y0 + 1)};
+            l.x0 = std::max<int64_t>(0, k - (h - 1));
+            l.y0 = k - l.x0;
+            full = std::min(w - l.x0, l.y0 + 1);
+            l.origin = {double(l.x0), double(l.y0 + 1)};
         }
-        const uint8_t* first = pixels + y0 * stride + x0;
+        // Sample i lies at (x0 + dx i, y0 + dy i).
+        int64_t lo = 0, hi = full;
+        if (kDx != 0) {
+            lo = std::max(lo, area.left - l.x0);
+            hi = std::min(hi, area.right - l.x0);
+        } else if (l.x0 < area.left || l.x0 >= area.right) {
+            hi = 0;
+        }
+        if (kDy > 0) {
+            lo = std::max(lo, area.top - l.y0);
+            hi = std::min(hi, area.bottom - l.y0);
+        } else if (kDy < 0) {
+            lo = std::max(lo, l.y0 - (area.bottom - 1));
+            hi = std::min(hi, l.y0 - area.top + 1);
+        } else if (l.y0 < area.top || l.y0 >= area.bottom) {
+            hi = 0;
+        }
+        l.first = lo;
+        l.length = std::max<int64_t>(0, hi - lo);
+        return l;
+    };
+    auto scan = [&](const Line& l, const uint8_t* lineDark) {
         const size_t before = hits.size();
-        ScanLine(static_cast<int32_t>(k), static_cast<int32_t>(length),
-                 [=](int32_t i) {
-                     const int64_t x = x0 + kDx * i, y = y0 + kDy * i;
-                     return first[(kDy * stride + kDx) * i] <= levels[(y >> shift) * blocksAcross + (x >> shift)];
-                 },
-                 starts, hits);
-        for (size_t i = before; i < hits.size(); ++i) hits[i].at = origin + hits[i].centre * step;
+        ScanLine(static_cast<int32_t>(l.k), lineDark, static_cast<int32_t>(l.length), starts, hits);
+        // Runs narrower than asked for are dropped here, before chaining.
+        size_t kept = before;
+        for (size_t i = before; i < hits.size(); ++i) {
+            if (hits[i].width * (kDx != 0 && kDy != 0 ? 1.4142135623730951 : 1.0) < narrowest) continue;
+            hits[i].centre += static_cast<double>(l.first);
+            hits[i].at = l.origin + hits[i].centre * step;
+            hits[kept++] = hits[i];
+        }
+        hits.resize(kept);
+    };
+    if (kDy == 0) {
+        dark.resize(static_cast<size_t>(w));
+        for (int64_t k = lineStep / 2; k < lines; k += lineStep) {
+            const Line l = lineAt(k);
+            if (l.length == 0) continue;
+            const uint8_t* row = pixels + k * stride;
+            const uint8_t* rowLevels = levels + (k >> shift) * blocksAcross;
+            // Block by block, so that the compare runs over a level held.
+            const int64_t x1 = l.first + l.length;
+            for (int64_t x0 = l.first; x0 < x1;) {
+                const uint8_t level = rowLevels[x0 >> shift];
+                const int64_t end = std::min(x1, ((x0 >> shift) + 1) << shift);
+                for (int64_t x = x0; x < end; ++x) dark[static_cast<size_t>(x - l.first)] = row[x] <= level ? 1 : 0;
+                x0 = end;
+            }
+            scan(l, dark.data());
+        }
+        return;
+    }
+    const int64_t longest = kDx == 0 ? h : std::min(w, h);
+    dark.resize(static_cast<size_t>(kLinesTogether * longest));
+    std::vector<Line> group;
+    int64_t k = lineStep / 2;
+    while (k < lines) {
+        group.clear();
+        int64_t top = h, bottom = 0;  // the rows the group crosses
+        for (; k < lines && static_cast<int64_t>(group.size()) < kLinesTogether; k += lineStep) {
+            const Line l = lineAt(k);
+            if (l.length == 0) continue;
+            group.push_back(l);
+            const int64_t yFirst = l.y0 + kDy * l.first, yLast = l.y0 + kDy * (l.first + l.length - 1);
+            top = std::min({top, yFirst, yLast});
+            bottom = std::max({bottom, yFirst, yLast});
+        }
+        for (int64_t y = top; y <= bottom; ++y) {
+            const uint8_t* row = pixels + y * stride;
+            const uint8_t* rowLevels = levels + (y >> shift) * blocksAcross;
+            for (size_t g = 0; g < group.size(); ++g) {
+                const Line& l = group[g];
+                const int64_t i = (y - l.y0) * kDy - l.first;  // the line's pixel in this row
+                if (i < 0 || i >= l.length) continue;
+                const int64_t x = l.x0 + kDx * (l.first + i);
+                dark[g * static_cast<size_t>(longest) + static_cast<size_t>(i)] =
+                    row[x] <= rowLevels[x >> shift] ? 1 : 0;
+            }
+        }
+        for (size_t g = 0; g < group.size(); ++g) scan(group[g], dark.data() + g * static_cast<size_t>(longest));
     }
 }
 
-}  // namespace
-
-std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals) {
+// The chains of the lines within an area.
+std::vector<Chain> FindChainsIn(const GreyImage& image, const Threshold& threshold, const Area& area,
+                                int64_t lineStep, bool diagonals, double narrowest) {
     // Rows, columns and both diagonals: bars at any angle cross one family
     // of lines within 22.5 degrees of square. Rows and columns alone cross
     // bars at any angle within 45 degrees, with wider runs at the worst.
     std::vector<Chain> chains;
     std::vector<int32_t> starts;
+    std::vector<uint8_t> dark;
     std::vector<Hit> hits;
-    ScanFamily<1, 0>(image, threshold, lineStep, starts, hits);
-    ChainHits(hits, {1, 0}, lineStep, chains);
+    ScanFamily<1, 0>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
+    ChainHits(hits, {1, 0}, lineStep, !diagonals, chains);
     hits.clear();
-    ScanFamily<0, 1>(image, threshold, lineStep, starts, hits);
-    ChainHits(hits, {0, 1}, lineStep, chains);
+    ScanFamily<0, 1>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
+    ChainHits(hits, {0, 1}, lineStep, !diagonals, chains);
     if (diagonals) {
         hits.clear();
-        ScanFamily<1, 1>(image, threshold, lineStep, starts, hits);
-        ChainHits(hits, {1, 1}, lineStep, chains);
+        ScanFamily<1, 1>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
+        ChainHits(hits, {1, 1}, lineStep, !diagonals, chains);
         hits.clear();
-        ScanFamily<1, -1>(image, threshold, lineStep, starts, hits);
-        ChainHits(hits, {1, -1}, lineStep, chains);
+        ScanFamily<1, -1>(image, threshold, area, lineStep, narrowest, dark, starts, hits);
+        ChainHits(hits, {1, -1}, lineStep, !diagonals, chains);
     }
     // Long chains first: a symbol's bars make the longest.
     std::vector<Chain> useful;
@@ -194,6 +320,26 @@ std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold
                      [](const Chain& a, const Chain& b) { return a.hits.size() > b.hits.size(); });
     if (useful.size() > kMaxChains) useful.resize(kMaxChains);
     return useful;
+}
+
+}  // namespace
+
+std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals,
+                              double narrowest) {
+    return FindChainsIn(image, threshold, {0, 0, image.width, image.height}, lineStep, diagonals, narrowest);
+}
+
+std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& threshold, int64_t lineStep,
+                                    const double quad[8], double margin) {
+    const Bounds b = QuadBounds(quad);
+    const double grow = margin * std::max(b.right - b.left, b.bottom - b.top);
+    auto clamp = [](double v, int32_t limit) -> int64_t {
+        return !(v > 0) ? 0 : v >= limit ? limit : static_cast<int64_t>(v);
+    };
+    const Area area{clamp(b.left - grow, image.width), clamp(b.top - grow, image.height),
+                    clamp(std::ceil(b.right + grow), image.width), clamp(std::ceil(b.bottom + grow), image.height)};
+    if (area.right <= area.left || area.bottom <= area.top) return {};
+    return FindChainsIn(image, threshold, area, lineStep, true, 0);
 }
 
 namespace {

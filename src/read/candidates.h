@@ -46,8 +46,18 @@ struct Stack {
 
 // The chains of hits along lines lineStep apart (rows and columns, and
 // with diagonals both diagonals too), the longest first (a symbol's bars
-// make the longest), at most 400 of them.
-std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals);
+// make the longest), at most 400 of them. Hits whose runs are narrower
+// than narrowest pixels on average are left out.
+std::vector<Chain> FindChains(const GreyImage& image, const Threshold& threshold, int64_t lineStep, bool diagonals,
+                              double narrowest = 0);
+
+// The chains of every family of lines lineStep apart within the bounds of
+// a quad (four corners as x, y pairs) grown by margin times its larger
+// side each way: the image's own lines there, so that a symbol within
+// gives the chains the whole image's scan gives it. A second, closer look
+// where a sparse search saw a symbol it could not read.
+std::vector<Chain> FindChainsWithin(const GreyImage& image, const Threshold& threshold, int64_t lineStep,
+                                    const double quad[8], double margin);
 
 // The bars a chain points at: their middle, direction, pitch across, and
 // each traced to its ends. False when the chain shows no run of three.

@@ -185,17 +185,64 @@ void SymbolSearch::LookOver(Box& box) {
 // where some column does.
 void SymbolSearch::FindEdges(Box& box) {
     box.edgesFound = true;
+    // More column or row edges than the widest version has modules across
+    // (or down) fit no version: the search stops there, with no edges,
+    // which every version refuses alike. A photo shows that many within a
+    // few rows, and its box may be the whole image.
+    int64_t most = 0;
+    for (int32_t v = kFirstVersion; v <= kLastVersion; ++v)
+        most = std::max<int64_t>({most, VersionTable[v].columns, VersionTable[v].rows});
     const size_t w = static_cast<size_t>(box.right - box.left);
     std::vector<uint8_t> above(w), here(w), columnEdge(w, 0);
-    box.rowEdges.assign(1, box.top);
-    for (int64_t y = box.top; y < box.bottom; ++y) {
-        bool rowEdge = false;
-        for (size_t i = 0; i < w; ++i) {
-            here[i] = ReadPixel(surface_, width_, box.left + static_cast<int64_t>(i), y) != box.light;
-            if (i > 0 && here[i] != here[i - 1]) columnEdge[i] = 1;
-            if (y > box.top && here[i] != above[i]) rowEdge = true;
+    int64_t columnEdges = 0;
+    // Whether pixel i of row y is dark; a row of bytes within the surface
+    // is read straight.
+    auto readRow = [&](int64_t y) {
+        if (surface_.bitsPerPixel == 8 && InsideSurface(surface_, width_, box.left, y) &&
+            InsideSurface(surface_, width_, box.right - 1, y)) {
+            const uint8_t* row = surface_.bits + static_cast<ptrdiff_t>(y) * surface_.stride + box.left;
+            for (size_t i = 0; i < w; ++i) here[i] = row[i] != box.light;
+        } else {
+            for (size_t i = 0; i < w; ++i)
+                here[i] = ReadPixel(surface_, width_, box.left + static_cast<int64_t>(i), y) != box.light;
         }
         examined_ += static_cast<int64_t>(w);
+    };
+    // The columns where the row just read changes, marked and counted.
+    auto markColumnEdges = [&]() {
+        int64_t added = 0;
+        for (size_t i = 1; i < w; ++i) {
+            const uint8_t edge = here[i] ^ here[i - 1];
+            added += edge & (columnEdge[i] ^ 1);
+            columnEdge[i] |= edge;
+        }
+        columnEdges += added;
+    };
+    // A few rows spread over the box first: the edges they show are some
+    // of the box's, often already too many.
+    const int64_t h = box.bottom - box.top, sampled = std::min<int64_t>(h, 16);
+    for (int64_t j = 0; j < sampled; ++j) {
+        readRow(box.top + (j * h + h / 2) / sampled);
+        markColumnEdges();
+        if (columnEdges + 2 > most + 1) {
+            box.rowEdges.clear();
+            box.columnEdges.clear();
+            return;
+        }
+    }
+    box.rowEdges.assign(1, box.top);
+    for (int64_t y = box.top; y < box.bottom; ++y) {
+        readRow(y);
+        markColumnEdges();
+        uint8_t changed = 0;
+        for (size_t i = 0; i < w; ++i) changed |= here[i] ^ above[i];
+        const bool rowEdge = y > box.top && changed != 0;
+        // The box's ends and the edges between: more than most + 1.
+        if (columnEdges + 2 > most + 1 || static_cast<int64_t>(box.rowEdges.size()) + 1 > most + 1) {
+            box.rowEdges.clear();
+            box.columnEdges.clear();
+            return;
+        }
         if (rowEdge) box.rowEdges.push_back(y);
         above.swap(here);
     }

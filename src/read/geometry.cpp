@@ -1,6 +1,7 @@
 // The finder's geometry: the projective map and its fits.
 #include "src/read/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvcodeone::reader::locate {
@@ -147,6 +148,17 @@ bool InsideQuad(const double corners[8], Point p) {
         if (c < 0) ++negative;
     }
     return positive == 0 || negative == 0;
+}
+
+Bounds QuadBounds(const double corners[8]) {
+    Bounds b{corners[0], corners[1], corners[0], corners[1]};
+    for (int i = 1; i < 4; ++i) {
+        b.left = std::min(b.left, corners[2 * i]);
+        b.right = std::max(b.right, corners[2 * i]);
+        b.top = std::min(b.top, corners[2 * i + 1]);
+        b.bottom = std::max(b.bottom, corners[2 * i + 1]);
+    }
+    return b;
 }
 
 }  // namespace kvcodeone::reader::locate

@@ -50,4 +50,10 @@ bool Intersect(Point a0, Point a1, Point b0, Point b1, Point& at);
 // either way round).
 bool InsideQuad(const double corners[8], Point p);
 
+// The lowest and highest x and y of four corners (x then y).
+struct Bounds {
+    double left, top, right, bottom;
+};
+Bounds QuadBounds(const double corners[8]);
+
 }  // namespace kvcodeone::reader::locate

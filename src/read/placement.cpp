@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/read/geometry.h"
 #include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
@@ -130,13 +131,8 @@ void PlaceByCorners(int32_t version, const double corners[8], ReadResult& result
     p.rotation = static_cast<int32_t>(std::lround(angle / 90)) % 4 * 90;
     const double pitch = std::sqrt(topX * topX + topY * topY) / info.columns;
     p.moduleSize = static_cast<int32_t>(std::max(1.0, std::round(pitch)));
-    double x0 = corners[0], x1 = corners[0], y0 = corners[1], y1 = corners[1];
-    for (int i = 0; i < 4; ++i) {
-        x0 = std::min(x0, corners[2 * i]);
-        x1 = std::max(x1, corners[2 * i]);
-        y0 = std::min(y0, corners[2 * i + 1]);
-        y1 = std::max(y1, corners[2 * i + 1]);
-    }
+    const locate::Bounds bounds = locate::QuadBounds(corners);
+    const double x0 = bounds.left, x1 = bounds.right, y0 = bounds.top, y1 = bounds.bottom;
     p.symbolLeft = static_cast<int32_t>(std::floor(x0));
     p.symbolTop = static_cast<int32_t>(std::floor(y0));
     p.symbolWidth = static_cast<int32_t>(std::ceil(x1) - std::floor(x0));

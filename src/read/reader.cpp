@@ -43,6 +43,15 @@ constexpr int32_t kTriesPerPlace = 2;      // chains tried where earlier ones fa
 // blank one of its size, not more.
 constexpr int64_t kSamplesPerPixel = 2;
 constexpr int64_t kSampleAllowance = 2000000;
+// The sparse first pass looks for symbols of more than about 50 pixels,
+// whose modules are wider than this: narrower runs there are mostly noise
+// and texture, whose chains would be tried before the symbol's.
+constexpr double kSparseNarrowest = 2.5;
+// Where the sparse pass saw a symbol it could not read, the dense pass
+// looks this share of the symbol's size around it.
+constexpr double kNearMargin = 0.3;
+constexpr double kNearHitsMargin = 0.6;  // around a chain's hits, which may cover a part of the bars
+constexpr size_t kNearTries = 3;         // chains read there
 
 using locate::Chain;
 using locate::FitMethod;
@@ -54,9 +63,10 @@ using locate::Transform;
 using locate::View;
 
 // Reads a symbol through the likeliest of one kind of hypotheses (those of
-// square modules, or of stretched ones), the best fit first.
+// square modules, or of stretched ones), the best fit first. Quick, only
+// the maps that cost little are tried, as they stand.
 bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<Hypothesis>& hypotheses,
-                    locate::ModuleShape shape, ReadResult& result) {
+                    locate::ModuleShape shape, bool quick, ReadResult& result) {
     if (hypotheses.empty()) return false;
     // The maps in the order of their cost: the fit to the fixed patterns'
     // edges and the bars' own map for every likely orientation first; the
@@ -94,7 +104,7 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
     std::vector<Attempt> attempts;
     for (const FitMethod method : {FitMethod::kMarks, FitMethod::kBars})
         for (const int32_t i : likely) attempts.push_back({i, method, false});
-    for (int32_t i = 0; i < (square ? std::min(count, 2) : 0); ++i) {
+    for (int32_t i = 0; i < (square && !quick ? std::min(count, 2) : 0); ++i) {
         attempts.push_back({i, FitMethod::kOuterEdges, false});
         attempts.push_back({i, FitMethod::kRefined, false});
     }
@@ -102,7 +112,7 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
     // another orientation's fixed modules may fit that map better than the
     // symbol's own: the best version's other orientations beyond the spread
     // are tried too, read only where the columns' shifts show a bend.
-    for (int32_t i = count; i < std::min(total, 2 * kHypothesesTried); ++i)
+    for (int32_t i = count; i < (quick ? 0 : std::min(total, 2 * kHypothesesTried)); ++i)
         if (hypotheses[static_cast<size_t>(i)].version == best.version) attempts.push_back({i, FitMethod::kBars, true});
     for (const auto& [index, method, bentOnly] : attempts) {
         const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
@@ -129,7 +139,7 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
         // A curved surface bends the columns away from any one map: each
         // band between reference bars then by a shift of its own.
         locate::ColumnShifts shifts;
-        if (r.status != ReadStatus::kOk && locate::FitColumnShifts(view, t, h.version, shifts)) {
+        if (r.status != ReadStatus::kOk && !quick && locate::FitColumnShifts(view, t, h.version, shifts)) {
             locate::SampleMatrix(view, t, h.version, matrix, sureness, &shifts);
             r = ReadMatrix(matrix, &sureness);
         }
@@ -145,8 +155,9 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
 // Reads the symbol a chain points at, if it is one: through hypotheses of
 // square modules first, then, where none of them reads, of modules drawn
 // out along one axis, as a tilted camera sees them. A chain that fails
-// leaves the place it was tried at in tried.
-bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, ReadResult& result,
+// leaves the place it was tried at in tried. Quick, only the maps that cost
+// little are tried.
+bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, bool quick, ReadResult& result,
                std::vector<std::array<double, 8>>& tried) {
     Stack stack;
     if (!locate::FitChain(view, chain, stack)) return false;
@@ -163,7 +174,7 @@ bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, Read
             tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
             placed = true;
         }
-        if (ReadHypotheses(view, layouts, hypotheses, shape, result)) return true;
+        if (ReadHypotheses(view, layouts, hypotheses, shape, quick, result)) return true;
     }
     return false;
 }
@@ -186,17 +197,55 @@ void Find(const GreyImage& image, std::size_t maxSymbols, std::vector<ReadResult
     const int64_t lineStep = std::min<int64_t>(3, std::max<int64_t>(1, std::min(image.width, image.height) / 240));
     std::vector<int64_t> passes = {lineStep};
     if (maxSymbols == 1 && std::min(image.width, image.height) >= 480) passes.insert(passes.begin(), 4 * lineStep);
+    // Reads a chain. A quick read that fails gives where to look again:
+    // the place its likeliest version put the symbol at (taken back out of
+    // tried), or else the bounds of its hits with margin enough for the
+    // whole symbol; the margin is 0 when there is nowhere to look.
+    auto read = [&](const Chain& chain, bool quick, std::array<double, 8>& place, double& margin) {
+        margin = 0;
+        if (found.size() >= maxSymbols || view.samples > budget) return;
+        const Point at = chain.hits[chain.hits.size() / 2].at;
+        bool known = false;
+        for (const ReadResult& r : found) known = known || locate::InsideQuad(r.corners, at);
+        int32_t failed = 0;
+        for (const auto& q : tried) failed += locate::InsideQuad(q.data(), at) ? 1 : 0;
+        if (known || failed >= kTriesPerPlace) return;
+        ReadResult result;
+        const size_t before = tried.size();
+        if (ReadChain(view, layouts, chain, quick, result, tried)) {
+            found.push_back(std::move(result));
+        } else if (quick && tried.size() > before) {
+            place = tried.back();
+            tried.pop_back();
+            margin = kNearMargin;
+        } else if (quick) {
+            double x0 = at.x, x1 = at.x, y0 = at.y, y1 = at.y;
+            for (const locate::Hit& h : chain.hits) {
+                x0 = std::min(x0, h.at.x);
+                x1 = std::max(x1, h.at.x);
+                y0 = std::min(y0, h.at.y);
+                y1 = std::max(y1, h.at.y);
+            }
+            place = {x0, y0, x1, y0, x1, y1, x0, y1};
+            margin = kNearHitsMargin;
+        }
+    };
+    // A chain of the sparse pass is read only by the maps that cost little:
+    // its hits, on lines far apart, place the bars less well than a dense
+    // pass's. Where it fails, the dense pass looks around it first (the
+    // sparse try not counted against the place): its longest few chains
+    // there, by the maps that cost little and then by all; then through the
+    // whole image.
+    std::array<double, 8> place{};
+    double margin = 0;
     for (const int64_t step : passes) {
-        for (const Chain& chain : locate::FindChains(image, threshold, step, step == lineStep)) {
-            if (found.size() >= maxSymbols || view.samples > budget) break;
-            const Point at = chain.hits[chain.hits.size() / 2].at;
-            bool known = false;
-            for (const ReadResult& r : found) known = known || locate::InsideQuad(r.corners, at);
-            int32_t failed = 0;
-            for (const auto& q : tried) failed += locate::InsideQuad(q.data(), at) ? 1 : 0;
-            if (known || failed >= kTriesPerPlace) continue;
-            ReadResult result;
-            if (ReadChain(view, layouts, chain, result, tried)) found.push_back(std::move(result));
+        const bool sparse = step != lineStep;
+        for (const Chain& chain : locate::FindChains(image, threshold, step, !sparse, sparse ? kSparseNarrowest : 0)) {
+            read(chain, sparse, place, margin);
+            if (margin == 0) continue;
+            const std::vector<Chain> near = locate::FindChainsWithin(image, threshold, lineStep, place.data(), margin);
+            for (const bool quick : {true, false})
+                for (size_t i = 0; i < near.size() && i < kNearTries; ++i) read(near[i], quick, place, margin);
         }
         if (found.size() >= maxSymbols || view.samples > budget) break;
     }
