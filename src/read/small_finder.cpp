@@ -18,8 +18,32 @@ constexpr int32_t kSmallestPiece = 40;
 // A bridge's pixels against the modules its version gives it, either way.
 constexpr double kPieceSpread = 1.6;
 
+// Pixels of a piece kept at most; a larger piece keeps every second of
+// them, then every fourth and so on, spread over it as the fill visits it,
+// so that a large symbol's bridge costs bounded memory. Its extremes are
+// then taken a few pixels short, which at such a pitch is a small part of
+// a module.
+constexpr size_t kKeptPixels = size_t{1} << 16;
+
 struct Piece {
-    std::vector<int32_t> pixels;  // y * width + x
+    std::vector<int32_t> pixels;  // y * width + x, one in every `every` visited
+    int64_t count = 0;            // pixels in the piece
+    int64_t every = 1;
+
+    void Clear() {
+        pixels.clear();
+        count = 0;
+        every = 1;
+    }
+    void Add(int32_t p) {
+        if (count++ % every != 0) return;
+        pixels.push_back(p);
+        if (pixels.size() < kKeptPixels) return;
+        size_t kept = 0;
+        for (size_t i = 0; i < pixels.size(); i += 2) pixels[kept++] = pixels[i];
+        pixels.resize(kept);
+        every *= 2;
+    }
 };
 
 // Rows of the bottom pattern: S 4, T 6.
@@ -92,14 +116,15 @@ bool TryMap(const View& view, int32_t version, const Transform& t, double pitch,
 // Every size and side of S and T on one dark piece.
 bool ReadPiece(const View& view, const Piece& piece, ReadResult& out) {
     const int32_t width = view.image.width;
-    const double n = static_cast<double>(piece.pixels.size());
+    const double kept = static_cast<double>(piece.pixels.size());
+    const double n = static_cast<double>(piece.count);
     double mx = 0, my = 0;
     for (const int32_t p : piece.pixels) {
         mx += p % width + 0.5;
         my += p / width + 0.5;
     }
-    mx /= n;
-    my /= n;
+    mx /= kept;
+    my /= kept;
     double sxx = 0, syy = 0, sxy = 0;
     for (const int32_t p : piece.pixels) {
         const double dx = p % width + 0.5 - mx, dy = p / width + 0.5 - my;
@@ -192,35 +217,59 @@ bool ReadPiece(const View& view, const Piece& piece, ReadResult& out) {
 void FindSmallSymbols(const View& view, std::size_t maxSymbols, int64_t budget, std::vector<ReadResult>& found) {
     const GreyImage& image = view.image;
     const int32_t w = image.width, h = image.height;
-    const auto dark = [&](int32_t x, int32_t y) {
-        return image.pixels[static_cast<ptrdiff_t>(y) * image.stride + x] <= view.threshold.LevelAt(x, y);
-    };
-    std::vector<uint8_t> seen(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    // Each pixel told dark or light once, by its block's level, in a byte
+    // that the fill then marks as taken: 0 light, 1 dark, 2 taken.
+    constexpr uint8_t kDark = 1, kTaken = 2;
+    std::vector<uint8_t> state(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const Threshold& t = view.threshold;
+    for (int32_t y = 0; y < h; ++y) {
+        const uint8_t* row = image.pixels + static_cast<ptrdiff_t>(y) * image.stride;
+        uint8_t* out = state.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        // Block by block along the row, as LevelAt gives each pixel its
+        // block's level (the last block's past the blocks' end).
+        const int32_t by = std::min(y >> t.blockShift, t.blocksDown - 1);
+        const uint8_t* levels = t.level.data() + static_cast<size_t>(by) * static_cast<size_t>(t.blocksAcross);
+        for (int32_t x0 = 0, bx = 0; x0 < w; ++bx) {
+            const int32_t x1 = bx + 1 >= t.blocksAcross ? w : std::min(w, (bx + 1) << t.blockShift);
+            const uint8_t level = levels[std::min(bx, t.blocksAcross - 1)];
+            for (int32_t x = x0; x < x1; ++x) out[x] = row[x] <= level ? kDark : 0;
+            x0 = x1;
+        }
+    }
     Piece piece;
-    std::vector<int32_t> stack;
+    // Spans still to be grown from: a seed pixel each (a span fill keeps a
+    // seed per run of dark pixels next to a span, not one per pixel).
+    std::vector<int32_t> seeds;
     for (int32_t y = 0; y < h && found.size() < maxSymbols && view.samples <= budget; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const int32_t start = y * w + x;
-            if (seen[static_cast<size_t>(start)] || !dark(x, y)) continue;
-            // The 4-connected dark piece from here.
-            piece.pixels.clear();
-            stack.assign(1, start);
-            seen[static_cast<size_t>(start)] = 1;
-            while (!stack.empty()) {
-                const int32_t p = stack.back();
-                stack.pop_back();
-                piece.pixels.push_back(p);
-                const int32_t px = p % w, py = p / w;
-                const int32_t next[4][2] = {{px - 1, py}, {px + 1, py}, {px, py - 1}, {px, py + 1}};
-                for (const auto& q : next) {
-                    if (q[0] < 0 || q[1] < 0 || q[0] >= w || q[1] >= h) continue;
-                    const int32_t i = q[1] * w + q[0];
-                    if (seen[static_cast<size_t>(i)] || !dark(q[0], q[1])) continue;
-                    seen[static_cast<size_t>(i)] = 1;
-                    stack.push_back(i);
+            if (state[static_cast<size_t>(start)] != kDark) continue;
+            // The 4-connected dark piece from here, span by span.
+            piece.Clear();
+            seeds.assign(1, start);
+            state[static_cast<size_t>(start)] = kTaken;
+            while (!seeds.empty()) {
+                const int32_t seed = seeds.back();
+                seeds.pop_back();
+                const int32_t sy = seed / w;
+                uint8_t* row = state.data() + static_cast<size_t>(sy) * static_cast<size_t>(w);
+                int32_t left = seed % w, right = left;
+                while (left > 0 && row[left - 1] == kDark) row[--left] = kTaken;
+                while (right + 1 < w && row[right + 1] == kDark) row[++right] = kTaken;
+                for (int32_t px = left; px <= right; ++px) piece.Add(sy * w + px);
+                for (const int32_t ny : {sy - 1, sy + 1}) {
+                    if (ny < 0 || ny >= h) continue;
+                    uint8_t* next = state.data() + static_cast<size_t>(ny) * static_cast<size_t>(w);
+                    for (int32_t px = left; px <= right; ++px) {
+                        if (next[px] != kDark) continue;
+                        next[px] = kTaken;
+                        seeds.push_back(ny * w + px);
+                        // The rest of this run is grown from its seed.
+                        while (px + 1 <= right && next[px + 1] == kDark) ++px;
+                    }
                 }
             }
-            if (static_cast<int32_t>(piece.pixels.size()) < kSmallestPiece) continue;
+            if (piece.count < kSmallestPiece) continue;
             const Point at{x + 0.5, y + 0.5};
             bool known = false;
             for (const ReadResult& r : found) known = known || InsideQuad(r.corners, at);
