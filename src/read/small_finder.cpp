@@ -149,6 +149,18 @@ bool ReadPiece(const View& view, const Piece& piece, ReadResult& out) {
         lo = std::min(lo, t);
         hi = std::max(hi, t);
     }
+    // The piece's farthest pixel each diagonal way, along or against the
+    // rows plus or minus across them: its corners, whichever side its legs
+    // are on and however it is mirrored.
+    Point farthest[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        const Point way = ((i & 1) ? -1.0 : 1.0) * along + ((i & 2) ? -1.0 : 1.0) * across;
+        double best = -1e300;
+        for (const int32_t p : piece.pixels) {
+            const Point at{p % width + 0.5, p / width + 0.5};
+            if (Dot(at, way) > best) best = Dot(at, way), farthest[i] = at;
+        }
+    }
     const double length = a1 - a0 + 1;  // the bridge across, pixel edges included
     // Either side of the bridge may be the data's: the legs' ends are the
     // symbol's bottom edge.
@@ -179,12 +191,9 @@ bool ReadPiece(const View& view, const Piece& piece, ReadResult& out) {
                 const Point ways[4] = {-1.0 * column - down, column - down, column + down, down - column};
                 Point q[4];
                 for (int32_t k = 0; k < 4; ++k) {
-                    double best = -1e300;
-                    for (const int32_t p : piece.pixels) {
-                        const Point at{p % width + 0.5, p / width + 0.5};
-                        if (Dot(at, ways[k]) > best) best = Dot(at, ways[k]), q[k] = at;
-                    }
-                    q[k] = q[k] + 0.5 * ways[k];
+                    // Each way is along or against the rows plus or minus across them.
+                    const int32_t i = (Dot(ways[k], along) < 0 ? 1 : 0) + (Dot(ways[k], across) < 0 ? 2 : 0);
+                    q[k] = farthest[i] + 0.5 * ways[k];
                 }
                 Transform bridge;
                 const int32_t below = v.halfRows + 1;  // the full dark row
