@@ -158,26 +158,29 @@ const std::vector<SymbolSearch::FixedModule>& SymbolSearch::Fixed(int32_t versio
     return list;
 }
 
-// A box that is dark or light all over holds no symbol: its centre pattern
-// alone has bars of both, across the whole width. Up to 64 by 64 pixels
-// spread evenly over the box decide it, so that a large plain area (an image
-// of one value with a few stray pixels, whose box is the whole image) is let
-// go without reading it all.
+// A box that is dark or light almost all over holds no symbol: its centre
+// pattern alone has bars of both, across the whole width, and no symbol is
+// nine parts in ten of one shade. Up to 64 by 64 pixels spread evenly over
+// the box decide it, so that a large plain area (an image of one value with
+// a few stray pixels, whose box is the whole image) and a photo, few of
+// whose pixels equal the light value exactly, are let go without reading
+// them all.
 void SymbolSearch::LookOver(Box& box) {
     box.looked = true;
     const int64_t w = box.right - box.left;
     const int64_t h = box.bottom - box.top;
     const int64_t across = std::min<int64_t>(w, 64), down = std::min<int64_t>(h, 64);
-    bool dark = false, light = false;
-    for (int64_t j = 0; j < down && !(dark && light); ++j) {
+    const int64_t tenth = (across * down + 9) / 10;
+    int64_t dark = 0, light = 0;
+    for (int64_t j = 0; j < down && !(dark >= tenth && light >= tenth); ++j) {
         const int64_t y = box.top + (j * h + h / 2) / down;
-        for (int64_t i = 0; i < across && !(dark && light); ++i) {
+        for (int64_t i = 0; i < across; ++i) {
             const int64_t x = box.left + (i * w + w / 2) / across;
             ++examined_;
-            (ReadPixel(surface_, width_, x, y) != box.light ? dark : light) = true;
+            ++(ReadPixel(surface_, width_, x, y) != box.light ? dark : light);
         }
     }
-    box.mixed = dark && light;
+    box.mixed = dark >= tenth && light >= tenth;
 }
 
 // One pass over the box, row by row as the pixels lie in memory: a column is
@@ -297,6 +300,20 @@ bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEd
     // A clean image shows every fixed module; a few damaged ones are let pass.
     const std::vector<FixedModule>& fixed = Fixed(version);
     const size_t allowed = fixed.size() / 20;
+    // Stretched modules are tried on every box, a photo's whole frame among
+    // them, in every version and orientation: sixteen fixed modules spread
+    // over the list let most of those go before the whole list is read (a
+    // symbol at most a twentieth of whose fixed modules differ shows no more
+    // than a few of them).
+    if (stretched) {
+        size_t sampled = 0;
+        for (size_t i = 0; i < fixed.size(); i += fixed.size() / 16 + 1) {
+            int64_t x = 0, y = 0;
+            ModuleCentre(g, fixed[i].column, fixed[i].row, x, y);
+            if (IsDarkPixel(ReadPixel(surface_, width_, x, y), rule, box.light) != fixed[i].dark && ++sampled > 4)
+                return false;
+        }
+    }
     size_t mismatches = 0;
     for (const FixedModule& f : fixed) {
         int64_t x = 0, y = 0;
