@@ -407,11 +407,8 @@ void WriteStep(EncoderState& s, const PathStep& p, bool gs1) {
             } else if (gs1 && b == kGroupSeparator) {
                 s.AddValues(static_cast<uint32_t>(kUpperShiftSet) | static_cast<uint32_t>(kFnc1Value) << 8, 2);
             } else {
-                uint8_t values[4];
-                const int32_t n = ThreeValuesOf(s.mode == kModeText ? TextValues : C40Values, b, values);
-                uint32_t packed = 0;
-                for (int32_t k = 0; k < n; ++k) packed |= static_cast<uint32_t>(values[k]) << (8 * k);
-                s.AddValues(packed, n);
+                const uint64_t packed = (s.mode == kModeText ? TextPacked : C40Packed)[b];
+                s.AddValues(static_cast<uint32_t>(packed), static_cast<int32_t>(packed >> 32));
             }
             break;
         }
