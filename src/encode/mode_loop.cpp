@@ -2,8 +2,6 @@
 // over a local state, digit runs counted once and the look-ahead answered
 // from its table, so that nothing goes through memory between the steps.
 // The tests hold it to their step encoder, codeword for codeword.
-#include <array>
-
 #include "src/encode/char_classes.h"
 #include "src/encode/encoder.h"
 #include "src/encode/encoder_state.h"
