@@ -1,9 +1,12 @@
 // The shortest encoding: its count against every choice of modes over short
-// messages, its codewords read back over random messages of every kind, and
-// never more codewords than the look-ahead.
+// messages, its codewords read back over random messages of every kind,
+// never more codewords than the look-ahead, and codeword for codeword the
+// search as first written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +26,7 @@
 #include "src/read/decode.h"
 #include "src/read/reader.h"
 #include "support/gs1_eci_vectors.h"
+#include "tests/encode/reference/shortest_reference.h"
 
 namespace kvcodeone::testing {
 namespace {
@@ -246,6 +250,20 @@ private:
     int32_t best_ = 1 << 20;
 };
 
+// The search as first written gives the same count and the same codewords
+// (the whole capacity, pads included) as the library's.
+void ExpectAsReference(const std::string& m, uint32_t flags, int32_t capacity, uint32_t append, int32_t count,
+                       const std::vector<uint8_t>& codewords, const std::string& where) {
+    std::vector<uint8_t> reference(kCodewordBufferSize, 0);
+    const int32_t expected =
+        EncodeCodewordsWith(kShortestReferenceLoops, reference.data(), reinterpret_cast<const uint8_t*>(m.data()),
+                            capacity, static_cast<int32_t>(m.size()), flags, append);
+    ASSERT_EQ(count, expected) << where;
+    if (count < 0) return;
+    const auto used = static_cast<std::ptrdiff_t>(capacity < kAutoCapacity ? capacity : kAutoCapacity);
+    ASSERT_TRUE(std::equal(codewords.begin(), codewords.begin() + used, reference.begin())) << where;
+}
+
 int32_t ShortestCount(const std::string& m, uint32_t flags, int32_t capacity, std::vector<uint8_t>* codewords = nullptr) {
     std::vector<uint8_t> buffer(kCodewordBufferSize, 0);
     const int32_t count = EncodeCodewordsWith(kShortestLoops, buffer.data(), reinterpret_cast<const uint8_t*>(m.data()),
@@ -271,6 +289,9 @@ void CompareWithBruteForce(const std::string& alphabet, int32_t longest, uint32_
                     const int32_t fewest = brute.Fewest();
                     std::vector<uint8_t> codewords;
                     const int32_t count = ShortestCount(m, flags, capacity, &codewords);
+                    ASSERT_NO_FATAL_FAILURE(ExpectAsReference(
+                        m, flags, capacity, 0, count, codewords,
+                        ::testing::PrintToString(m) + " capacity " + std::to_string(capacity)));
                     ASSERT_EQ(count, fewest < (1 << 20) ? fewest : -1)
                         << ::testing::PrintToString(m) << " capacity " << capacity;
                     if (count >= 0) {
@@ -418,6 +439,7 @@ TEST(ShortestEncoding, NeverLongerThanTheLookAheadAndReadsBack) {
             // The search alone, without the look-ahead beside it.
             std::vector<uint8_t> alone(kCodewordBufferSize, 0);
             const int32_t c = EncodeCodewordsWith(kShortestLoops, alone.data(), data, capacity, n, flags, append);
+            ASSERT_NO_FATAL_FAILURE(ExpectAsReference(m, flags, capacity, append, c, alone, where));
             if (b >= 0) {
                 ASSERT_GE(c, 0) << where;
                 ASSERT_LE(c, b) << where;
@@ -498,6 +520,10 @@ TEST(ShortestEncoding, TheWorkedExamples) {
         const int32_t b = EncodeCodewordsWith(kLookAheadLoops, look.data(), reinterpret_cast<const uint8_t*>(m.data()),
                                               capacity, static_cast<int32_t>(m.size()), flags, 0);
         ASSERT_GT(b, 0) << "line " << i + 1;
+        std::vector<uint8_t> alone(kCodewordBufferSize, 0);
+        const int32_t c = EncodeCodewordsWith(kShortestLoops, alone.data(), reinterpret_cast<const uint8_t*>(m.data()),
+                                              capacity, static_cast<int32_t>(m.size()), flags, 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectAsReference(m, flags, capacity, 0, c, alone, "line " + std::to_string(i + 1)));
         EXPECT_EQ(smallest.buffer, plain.buffer) << "line " << i + 1;
         ASSERT_LE(plain.count, b) << "line " << i + 1;
         fewer += plain.count < b;
