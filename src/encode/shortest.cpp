@@ -80,6 +80,17 @@ constexpr int32_t kMaxPositions = kMaxFittingLength + 2;
 constexpr int32_t kInfinity = 0x3FFF;  // above any count that fits, and within ascii[]'s 16 bits
 constexpr int32_t kLongField = 250;    // fields this long take two length codewords
 
+// How far into a run of bytes from 128 up, from both of its ends, the
+// search stops keeping states. There a path that is out of a Byte field, or
+// ends one, pays at least one codeword more per byte over the margin on one
+// side than a single field across (ASCII takes such a byte in two
+// codewords, C40 and Text in three values), while leaving its mode for that
+// field and coming back into the path's mode and pending count before the
+// run ends costs at most about ten: closing (3), the field's latch and
+// length (3), the latch back (1) and a few bytes in that mode to meet the
+// pending count. A margin of 32 leaves room to spare.
+constexpr int32_t kHeavyMargin = 32;
+
 // The ends, by how the last mode finishes.
 enum End : int32_t {
     kEndClosed,      // the mode closes as anywhere (unlatch, 111111), pads after
@@ -145,14 +156,43 @@ struct Search {
         int32_t longBest = kInfinity;
         int32_t elementStart = 0;
 
+        // The run of bytes from 128 up around i: [heavyStart, heavyEnd).
+        int32_t heavyStart = 0, heavyEnd = 0;
+
         for (int32_t i = 0; i <= length; ++i) {
             int32_t* here = cost[i & 3];
             Trace* step = steps[i];
+            if (i >= heavyEnd && i < length && data[i] >= 128) {
+                heavyStart = i;
+                heavyEnd = i + 1;
+                while (heavyEnd < length && data[heavyEnd] >= 128) ++heavyEnd;
+            }
             // The slot that i + 3 takes over, and its steps (only those of
             // states reached are read back, but every one is kept defined).
+            // Past the first positions of a run's inside (below) the slots
+            // hold nothing reached already.
+            const int32_t inside = i - heavyStart - kHeavyMargin;
+            const bool deep = inside >= 0 && heavyEnd - i >= kHeavyMargin;
             if (i + 3 <= length) {
-                for (int32_t& c : cost[(i + 3) & 3]) c = kInfinity;
+                if (!deep || inside < 4)
+                    for (int32_t& c : cost[(i + 3) & 3]) c = kInfinity;
                 std::memset(steps[i + 3], 0, kStates);
+            }
+            // Deep inside such a run no state is on a fewest path: a Byte
+            // field through it takes each byte in one codeword, every other
+            // mode in at least two, and any path that ends a field there,
+            // or is out of one, gives way to one field across (see
+            // kHeavyMargin). Only the fields' window moves on.
+            if (deep) {
+                if (inside < 3) {
+                    for (int32_t k = 0; k < kStates; ++k) here[k] = kInfinity;
+                    std::memset(step, 0, kStates);
+                }
+                const int32_t s = i - kLongField;
+                if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
+                while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+                ascii[i] = kInfinity;
+                continue;
             }
             // Back to ASCII: every other mode closes here.
             for (int32_t p = 0; p < 3; ++p) {
@@ -417,7 +457,7 @@ void WriteStep(EncoderState& s, const PathStep& p, bool gs1) {
         case kClose: CloseToAscii(s); break;
         case kByteField:
             s.LatchFromAscii(kModeByte);
-            for (int32_t k = 0; k < p.fieldLength; ++k) s.AddToByteField(s.Next()[0]);
+            s.AddBytesToField(p.fieldLength);
             s.CloseByteField();
             s.SwitchTo(kModeAscii);
             break;

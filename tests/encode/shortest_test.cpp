@@ -471,6 +471,56 @@ TEST(ShortestEncoding, NeverLongerThanTheLookAheadAndReadsBack) {
     EXPECT_GT(tally[kEci].fewer, 0);
 }
 
+// Long runs of bytes from 128 up, whose insides the search passes over, at
+// their margin and past it, around the two-codeword field length, among
+// other classes and at the message's ends, for capacities that leave no room
+// to spare: the same codewords as the search that keeps every state, and
+// read back.
+TEST(ShortestEncoding, LongRunsOfHighBytesAsEveryStateKept) {
+    std::mt19937 rng(1404);
+    const int32_t runs[] = {63, 64, 65, 66, 67, 70, 100, 249, 250, 251, 318, 600, 1200};
+    const std::string high("\x80\xC3\xA9\xFF\xBE\x9C", 6);
+    const uint32_t flagSets[] = {KV_SMALLEST, KV_ECI, KV_GS1, KV_SMALLEST | KV_APPEND};
+    int32_t compared = 0;
+    for (int32_t trial = 0; trial < 300; ++trial) {
+        const uint32_t flags = flagSets[trial % 4];
+        std::string m;
+        const int32_t pieces = 1 + static_cast<int32_t>(rng() % 3);
+        for (int32_t k = 0; k < pieces; ++k) {
+            if (!m.empty() || trial % 5) {
+                std::string other = RunsOf(rng, kAllClasses, 1 + static_cast<int32_t>(rng() % 12), 6);
+                for (char& c : other)
+                    if (c == '\x1d' || c == '\\') c = 'A';
+                m += other;
+                if (flags & KV_GS1) m += '\x1d';
+            }
+            const int32_t run = runs[rng() % std::size(runs)];
+            for (int32_t j = 0; j < run; ++j) m += high[rng() % high.size()];
+            if (m.size() > 1500) break;
+        }
+        if (flags & KV_GS1) m.insert(0, "91");
+        const auto* data = reinterpret_cast<const uint8_t*>(m.data());
+        const int32_t n = static_cast<int32_t>(m.size());
+        if (CheckMessageForm(data, n, flags) != KV_OK) continue;
+        const uint32_t append = (flags & KV_APPEND) ? 0x0502 : 0;
+        std::vector<uint8_t> alone(kCodewordBufferSize, 0);
+        const int32_t fewest = EncodeCodewordsWith(kShortestLoops, alone.data(), data, kAutoCapacity, n, flags, append);
+        for (int32_t capacity : {kAutoCapacity, fewest - 1, fewest, fewest + 1, fewest + 2}) {
+            if (capacity < 1 || capacity > kAutoCapacity) continue;
+            std::fill(alone.begin(), alone.end(), 0);
+            const int32_t c = EncodeCodewordsWith(kShortestLoops, alone.data(), data, capacity, n, flags, append);
+            const std::string where = "trial " + std::to_string(trial) + " length " + std::to_string(n) +
+                                      " capacity " + std::to_string(capacity);
+            ASSERT_NO_FATAL_FAILURE(ExpectAsReference(m, flags, capacity, append, c, alone, where));
+            if (c >= 0) {
+                ASSERT_TRUE(ReadsBack(alone.data(), capacity, m, flags)) << where;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 600);
+}
+
 // Messages where the look-ahead took more codewords than another writer:
 // the shortest encoding takes no more than that writer.
 TEST(ShortestEncoding, NoLongerThanOtherWritersOnTheirExamples) {
