@@ -91,6 +91,12 @@ constexpr int32_t kLongField = 250;    // fields this long take two length codew
 // pending count. A margin of 32 leaves room to spare.
 constexpr int32_t kHeavyMargin = 32;
 
+// The same for a run of digits, where a path out of Decimal pays at least
+// 1/12 codeword more per digit (ASCII pairs, against 12 digits in 5
+// codewords) and getting back into the path's mode and Decimal phase before
+// the run ends costs at most about a dozen: margins of 200 digits.
+constexpr int32_t kDigitMargin = 200;
+
 // The ends, by how the last mode finishes.
 enum End : int32_t {
     kEndClosed,      // the mode closes as anywhere (unlatch, 111111), pads after
@@ -156,8 +162,10 @@ struct Search {
         int32_t longBest = kInfinity;
         int32_t elementStart = 0;
 
-        // The run of bytes from 128 up around i: [heavyStart, heavyEnd).
+        // The run of bytes from 128 up around i: [heavyStart, heavyEnd);
+        // the run of digits: [digitStart, digitEnd).
         int32_t heavyStart = 0, heavyEnd = 0;
+        int32_t digitStart = 0, digitEnd = 0;
 
         for (int32_t i = 0; i <= length; ++i) {
             int32_t* here = cost[i & 3];
@@ -166,6 +174,11 @@ struct Search {
                 heavyStart = i;
                 heavyEnd = i + 1;
                 while (heavyEnd < length && data[heavyEnd] >= 128) ++heavyEnd;
+            }
+            if (i >= digitEnd && i < length && IsDigit(data[i])) {
+                digitStart = i;
+                digitEnd = i + 1;
+                while (digitEnd < length && IsDigit(data[digitEnd])) ++digitEnd;
             }
             // The slot that i + 3 takes over, and its steps (only those of
             // states reached are read back, but every one is kept defined).
@@ -177,6 +190,27 @@ struct Search {
                 if (!deep || inside < 4)
                     for (int32_t& c : cost[(i + 3) & 3]) c = kInfinity;
                 std::memset(steps[i + 3], 0, kStates);
+            }
+            // Deep inside a run of digits only Decimal is on a fewest path
+            // (see kDigitMargin): its states go on by triples, the others
+            // are dropped.
+            if (i - digitStart >= kDigitMargin && digitEnd - i >= kDigitMargin) {
+                for (int32_t k = 0; k < kDecimal; ++k) {
+                    here[k] = kInfinity;
+                    step[k] = Trace{};
+                }
+                const int32_t s = i - kLongField;
+                if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
+                while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+                ascii[i] = kInfinity;
+                int32_t* third = cost[(i + 3) & 3];
+                Trace* thirdStep = steps[i + 3];
+                for (int32_t k = 0; k < 4; ++k) {
+                    const int32_t bits = 2 * k + 10;
+                    Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
+                          StepByte(kDecimalTriple, kDecimal + k));
+                }
+                continue;
             }
             // Deep inside such a run no state is on a fewest path: a Byte
             // field through it takes each byte in one codeword, every other

@@ -471,19 +471,28 @@ TEST(ShortestEncoding, NeverLongerThanTheLookAheadAndReadsBack) {
     EXPECT_GT(tally[kEci].fewer, 0);
 }
 
-// Long runs of bytes from 128 up, whose insides the search passes over, at
-// their margin and past it, around the two-codeword field length, among
-// other classes and at the message's ends, for capacities that leave no room
-// to spare: the same codewords as the search that keeps every state, and
-// read back.
-TEST(ShortestEncoding, LongRunsOfHighBytesAsEveryStateKept) {
+// Long runs of bytes from 128 up and of digits, whose insides the search
+// passes over, at twice their margin and past it (and for high bytes around
+// the two-codeword field length), among other classes and at the message's
+// ends, for capacities that leave no room to spare: the same codewords as
+// the search that keeps every state, and read back.
+TEST(ShortestEncoding, LongRunsAsEveryStateKept) {
+    struct RunKind {
+        std::string bytes;
+        std::vector<int32_t> runs;
+    };
+    const RunKind kinds[] = {
+        {std::string("\x80\xC3\xA9\xFF\xBE\x9C", 6), {63, 64, 65, 66, 67, 70, 100, 249, 250, 251, 318, 600, 1200}},
+        {"0123456789", {399, 400, 401, 402, 403, 405, 411, 450, 600, 1000, 1400, 2000}},
+    };
     std::mt19937 rng(1404);
-    const int32_t runs[] = {63, 64, 65, 66, 67, 70, 100, 249, 250, 251, 318, 600, 1200};
-    const std::string high("\x80\xC3\xA9\xFF\xBE\x9C", 6);
     const uint32_t flagSets[] = {KV_SMALLEST, KV_ECI, KV_GS1, KV_SMALLEST | KV_APPEND};
     int32_t compared = 0;
-    for (int32_t trial = 0; trial < 300; ++trial) {
-        const uint32_t flags = flagSets[trial % 4];
+    for (int32_t trial = 0; trial < 600; ++trial) {
+        const RunKind& kind = kinds[trial % 2];
+        const std::vector<int32_t>& runs = kind.runs;
+        const std::string& high = kind.bytes;
+        const uint32_t flags = flagSets[trial / 2 % 4];
         std::string m;
         const int32_t pieces = 1 + static_cast<int32_t>(rng() % 3);
         for (int32_t k = 0; k < pieces; ++k) {
@@ -494,7 +503,7 @@ TEST(ShortestEncoding, LongRunsOfHighBytesAsEveryStateKept) {
                 m += other;
                 if (flags & KV_GS1) m += '\x1d';
             }
-            const int32_t run = runs[rng() % std::size(runs)];
+            const int32_t run = runs[rng() % runs.size()];
             for (int32_t j = 0; j < run; ++j) m += high[rng() % high.size()];
             if (m.size() > 1500) break;
         }
@@ -518,7 +527,7 @@ TEST(ShortestEncoding, LongRunsOfHighBytesAsEveryStateKept) {
             ++compared;
         }
     }
-    EXPECT_GT(compared, 600);
+    EXPECT_GT(compared, 1200);
 }
 
 // Messages where the look-ahead took more codewords than another writer:
