@@ -161,6 +161,23 @@ struct Search {
         int32_t head = 0, tail = 0;  // entries head..tail-1, modulo 256
         int32_t longBest = kInfinity;
         int32_t elementStart = 0;
+        // At i the start 250 back joins the long fields, and starts too far
+        // back for a short one leave the window.
+        auto moveWindow = [&](int32_t i) {
+            const int32_t s = i - kLongField;
+            if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
+            while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+        };
+        // Decimal's triples from i, where three digits follow.
+        auto triples = [&](const int32_t* here, int32_t i) {
+            int32_t* third = cost[(i + 3) & 3];
+            Trace* thirdStep = steps[i + 3];
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t bits = 2 * k + 10;
+                Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
+                      StepByte(kDecimalTriple, kDecimal + k));
+            }
+        };
 
         // The run of bytes from 128 up around i: [heavyStart, heavyEnd);
         // the run of digits: [digitStart, digitEnd).
@@ -199,17 +216,9 @@ struct Search {
                     here[k] = kInfinity;
                     step[k] = Trace{};
                 }
-                const int32_t s = i - kLongField;
-                if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
-                while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+                moveWindow(i);
                 ascii[i] = kInfinity;
-                int32_t* third = cost[(i + 3) & 3];
-                Trace* thirdStep = steps[i + 3];
-                for (int32_t k = 0; k < 4; ++k) {
-                    const int32_t bits = 2 * k + 10;
-                    Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
-                          StepByte(kDecimalTriple, kDecimal + k));
-                }
+                triples(here, i);
                 continue;
             }
             // Deep inside such a run no state is on a fewest path: a Byte
@@ -222,9 +231,7 @@ struct Search {
                     for (int32_t k = 0; k < kStates; ++k) here[k] = kInfinity;
                     std::memset(step, 0, kStates);
                 }
-                const int32_t s = i - kLongField;
-                if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
-                while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+                moveWindow(i);
                 ascii[i] = kInfinity;
                 continue;
             }
@@ -238,9 +245,7 @@ struct Search {
             for (int32_t k = 0; k < 4; ++k)
                 Relax(here, step, kAscii, here[kDecimal + k] + kDecimalEnd[k], StepByte(kClose, kDecimal + k));
             if (i > 0) {
-                const int32_t s = i - kLongField;
-                if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
-                while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+                moveWindow(i);
                 if (head != tail) Relax(here, step, kAscii, windowKey[head] + i + 2, StepByte(kByteField, 0));
                 if (longBest < kInfinity) Relax(here, step, kAscii, longBest + i + 3, StepByte(kByteField, 0));
             }
@@ -295,15 +300,7 @@ struct Search {
                 Relax(next, nextStep, kAscii, here[DecimalState(6)] + 2, StepByte(kDecimalDigit, DecimalState(6)));
                 if (i + 1 < length && IsDigit(data[i + 1])) {
                     Relax(cost[(i + 2) & 3], steps[i + 2], kAscii, a + 1, StepByte(kDigitPair, kAscii));
-                    if (i + 2 < length && IsDigit(data[i + 2])) {
-                        int32_t* third = cost[(i + 3) & 3];
-                        Trace* thirdStep = steps[i + 3];
-                        for (int32_t k = 0; k < 4; ++k) {
-                            const int32_t bits = 2 * k + 10;
-                            Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
-                                  StepByte(kDecimalTriple, kDecimal + k));
-                        }
-                    }
+                    if (i + 2 < length && IsDigit(data[i + 2])) triples(here, i);
                 }
             }
         }
