@@ -131,6 +131,36 @@ inline int32_t ThreeValuesOf(const ByteTable& table, uint8_t b, uint8_t* values)
 
 namespace classes_detail {
 
+constexpr std::array<uint64_t, 256> MakePacked(const ByteTable& table) {
+    std::array<uint64_t, 256> packed{};
+    for (int b = 0; b < 256; ++b) {
+        uint32_t values[4] = {};
+        int n = 0;
+        int low = b;
+        if (b >= 128) {
+            values[n++] = kUpperShiftSet;
+            values[n++] = kUpperShiftValue;
+            low = b - 128;
+        }
+        const uint8_t entry = table[low];
+        if (entry >> 6) values[n++] = static_cast<uint32_t>((entry >> 6) - 1);
+        values[n++] = entry & 0x3Fu;
+        uint64_t p = static_cast<uint64_t>(n) << 32;
+        for (int i = 0; i < n; ++i) p |= static_cast<uint64_t>(values[i]) << (8 * i);
+        packed[b] = p;
+    }
+    return packed;
+}
+
+}  // namespace classes_detail
+
+// The values of each byte in C40 or Text, as ThreeValuesOf writes them:
+// value i in byte i, their count in bits 32 and up.
+inline constexpr std::array<uint64_t, 256> C40Packed = classes_detail::MakePacked(C40Values);
+inline constexpr std::array<uint64_t, 256> TextPacked = classes_detail::MakePacked(TextValues);
+
+namespace classes_detail {
+
 constexpr int Members(const ByteTable& t) {
     int n = 0;
     for (uint8_t v : t) n += v != 0;

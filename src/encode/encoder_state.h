@@ -151,6 +151,15 @@ struct EncoderState {
         Consume(1);
     }
 
+    // AddToByteField for the next n message bytes at once.
+    void AddBytesToField(int32_t n) {
+        std::memcpy(buffer + out, data + read, static_cast<size_t>(n));
+        out += n;
+        room -= n;
+        fieldCount += n;
+        read += n;
+    }
+
     // Fills in the open field's length (inserting the second length codeword
     // for 250 bytes or more).
     void CloseByteField() {

@@ -80,6 +80,23 @@ constexpr int32_t kMaxPositions = kMaxFittingLength + 2;
 constexpr int32_t kInfinity = 0x3FFF;  // above any count that fits, and within ascii[]'s 16 bits
 constexpr int32_t kLongField = 250;    // fields this long take two length codewords
 
+// How far into a run of bytes from 128 up, from both of its ends, the
+// search stops keeping states. There a path that is out of a Byte field, or
+// ends one, pays at least one codeword more per byte over the margin on one
+// side than a single field across (ASCII takes such a byte in two
+// codewords, C40 and Text in three values), while leaving its mode for that
+// field and coming back into the path's mode and pending count before the
+// run ends costs at most about ten: closing (3), the field's latch and
+// length (3), the latch back (1) and a few bytes in that mode to meet the
+// pending count. A margin of 32 leaves room to spare.
+constexpr int32_t kHeavyMargin = 32;
+
+// The same for a run of digits, where a path out of Decimal pays at least
+// 1/12 codeword more per digit (ASCII pairs, against 12 digits in 5
+// codewords) and getting back into the path's mode and Decimal phase before
+// the run ends costs at most about a dozen: margins of 200 digits.
+constexpr int32_t kDigitMargin = 200;
+
 // The ends, by how the last mode finishes.
 enum End : int32_t {
     kEndClosed,      // the mode closes as anywhere (unlatch, 111111), pads after
@@ -144,15 +161,79 @@ struct Search {
         int32_t head = 0, tail = 0;  // entries head..tail-1, modulo 256
         int32_t longBest = kInfinity;
         int32_t elementStart = 0;
+        // At i the start 250 back joins the long fields, and starts too far
+        // back for a short one leave the window.
+        auto moveWindow = [&](int32_t i) {
+            const int32_t s = i - kLongField;
+            if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
+            while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+        };
+        // Decimal's triples from i, where three digits follow.
+        auto triples = [&](const int32_t* here, int32_t i) {
+            int32_t* third = cost[(i + 3) & 3];
+            Trace* thirdStep = steps[i + 3];
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t bits = 2 * k + 10;
+                Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
+                      StepByte(kDecimalTriple, kDecimal + k));
+            }
+        };
+
+        // The run of bytes from 128 up around i: [heavyStart, heavyEnd);
+        // the run of digits: [digitStart, digitEnd).
+        int32_t heavyStart = 0, heavyEnd = 0;
+        int32_t digitStart = 0, digitEnd = 0;
 
         for (int32_t i = 0; i <= length; ++i) {
             int32_t* here = cost[i & 3];
             Trace* step = steps[i];
+            if (i >= heavyEnd && i < length && data[i] >= 128) {
+                heavyStart = i;
+                heavyEnd = i + 1;
+                while (heavyEnd < length && data[heavyEnd] >= 128) ++heavyEnd;
+            }
+            if (i >= digitEnd && i < length && IsDigit(data[i])) {
+                digitStart = i;
+                digitEnd = i + 1;
+                while (digitEnd < length && IsDigit(data[digitEnd])) ++digitEnd;
+            }
             // The slot that i + 3 takes over, and its steps (only those of
             // states reached are read back, but every one is kept defined).
+            // Past the first positions of a run's inside (below) the slots
+            // hold nothing reached already.
+            const int32_t inside = i - heavyStart - kHeavyMargin;
+            const bool deep = inside >= 0 && heavyEnd - i >= kHeavyMargin;
             if (i + 3 <= length) {
-                for (int32_t& c : cost[(i + 3) & 3]) c = kInfinity;
+                if (!deep || inside < 4)
+                    for (int32_t& c : cost[(i + 3) & 3]) c = kInfinity;
                 std::memset(steps[i + 3], 0, kStates);
+            }
+            // Deep inside a run of digits only Decimal is on a fewest path
+            // (see kDigitMargin): its states go on by triples, the others
+            // are dropped.
+            if (i - digitStart >= kDigitMargin && digitEnd - i >= kDigitMargin) {
+                for (int32_t k = 0; k < kDecimal; ++k) {
+                    here[k] = kInfinity;
+                    step[k] = Trace{};
+                }
+                moveWindow(i);
+                ascii[i] = kInfinity;
+                triples(here, i);
+                continue;
+            }
+            // Deep inside such a run no state is on a fewest path: a Byte
+            // field through it takes each byte in one codeword, every other
+            // mode in at least two, and any path that ends a field there,
+            // or is out of one, gives way to one field across (see
+            // kHeavyMargin). Only the fields' window moves on.
+            if (deep) {
+                if (inside < 3) {
+                    for (int32_t k = 0; k < kStates; ++k) here[k] = kInfinity;
+                    std::memset(step, 0, kStates);
+                }
+                moveWindow(i);
+                ascii[i] = kInfinity;
+                continue;
             }
             // Back to ASCII: every other mode closes here.
             for (int32_t p = 0; p < 3; ++p) {
@@ -164,9 +245,7 @@ struct Search {
             for (int32_t k = 0; k < 4; ++k)
                 Relax(here, step, kAscii, here[kDecimal + k] + kDecimalEnd[k], StepByte(kClose, kDecimal + k));
             if (i > 0) {
-                const int32_t s = i - kLongField;
-                if (s >= elementStart && ascii[s] < kInfinity && ascii[s] - s < longBest) longBest = ascii[s] - s;
-                while (head != tail && windowStart[head] < i - (kLongField - 1)) head = (head + 1) & 255;
+                moveWindow(i);
                 if (head != tail) Relax(here, step, kAscii, windowKey[head] + i + 2, StepByte(kByteField, 0));
                 if (longBest < kInfinity) Relax(here, step, kAscii, longBest + i + 3, StepByte(kByteField, 0));
             }
@@ -221,15 +300,7 @@ struct Search {
                 Relax(next, nextStep, kAscii, here[DecimalState(6)] + 2, StepByte(kDecimalDigit, DecimalState(6)));
                 if (i + 1 < length && IsDigit(data[i + 1])) {
                     Relax(cost[(i + 2) & 3], steps[i + 2], kAscii, a + 1, StepByte(kDigitPair, kAscii));
-                    if (i + 2 < length && IsDigit(data[i + 2])) {
-                        int32_t* third = cost[(i + 3) & 3];
-                        Trace* thirdStep = steps[i + 3];
-                        for (int32_t k = 0; k < 4; ++k) {
-                            const int32_t bits = 2 * k + 10;
-                            Relax(third, thirdStep, DecimalState(bits % 8), here[kDecimal + k] + bits / 8,
-                                  StepByte(kDecimalTriple, kDecimal + k));
-                        }
-                    }
+                    if (i + 2 < length && IsDigit(data[i + 2])) triples(here, i);
                 }
             }
         }
@@ -407,11 +478,8 @@ void WriteStep(EncoderState& s, const PathStep& p, bool gs1) {
             } else if (gs1 && b == kGroupSeparator) {
                 s.AddValues(static_cast<uint32_t>(kUpperShiftSet) | static_cast<uint32_t>(kFnc1Value) << 8, 2);
             } else {
-                uint8_t values[4];
-                const int32_t n = ThreeValuesOf(s.mode == kModeText ? TextValues : C40Values, b, values);
-                uint32_t packed = 0;
-                for (int32_t k = 0; k < n; ++k) packed |= static_cast<uint32_t>(values[k]) << (8 * k);
-                s.AddValues(packed, n);
+                const uint64_t packed = (s.mode == kModeText ? TextPacked : C40Packed)[b];
+                s.AddValues(static_cast<uint32_t>(packed), static_cast<int32_t>(packed >> 32));
             }
             break;
         }
@@ -420,7 +488,7 @@ void WriteStep(EncoderState& s, const PathStep& p, bool gs1) {
         case kClose: CloseToAscii(s); break;
         case kByteField:
             s.LatchFromAscii(kModeByte);
-            for (int32_t k = 0; k < p.fieldLength; ++k) s.AddToByteField(s.Next()[0]);
+            s.AddBytesToField(p.fieldLength);
             s.CloseByteField();
             s.SwitchTo(kModeAscii);
             break;

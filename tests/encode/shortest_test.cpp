@@ -1,9 +1,12 @@
 // The shortest encoding: its count against every choice of modes over short
-// messages, its codewords read back over random messages of every kind, and
-// never more codewords than the look-ahead.
+// messages, its codewords read back over random messages of every kind,
+// never more codewords than the look-ahead, and codeword for codeword the
+// search as first written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +26,7 @@
 #include "src/read/reader.h"
 #include "src/symbol/version_table.h"
 #include "support/gs1_eci_vectors.h"
+#include "tests/encode/reference/shortest_reference.h"
 
 namespace kvcodeone::testing {
 namespace {
@@ -246,6 +250,20 @@ private:
     int32_t best_ = 1 << 20;
 };
 
+// The search as first written gives the same count and the same codewords
+// (the whole capacity, pads included) as the library's.
+void ExpectAsReference(const std::string& m, uint32_t flags, int32_t capacity, uint32_t append, int32_t count,
+                       const std::vector<uint8_t>& codewords, const std::string& where) {
+    std::vector<uint8_t> reference(kCodewordBufferSize, 0);
+    const int32_t expected =
+        EncodeCodewordsWith(kShortestReferenceLoops, reference.data(), reinterpret_cast<const uint8_t*>(m.data()),
+                            capacity, static_cast<int32_t>(m.size()), flags, append);
+    ASSERT_EQ(count, expected) << where;
+    if (count < 0) return;
+    const auto used = static_cast<std::ptrdiff_t>(capacity < kAutoCapacity ? capacity : kAutoCapacity);
+    ASSERT_TRUE(std::equal(codewords.begin(), codewords.begin() + used, reference.begin())) << where;
+}
+
 int32_t ShortestCount(const std::string& m, uint32_t flags, int32_t capacity, std::vector<uint8_t>* codewords = nullptr) {
     std::vector<uint8_t> buffer(kCodewordBufferSize, 0);
     const int32_t count = EncodeCodewordsWith(kShortestLoops, buffer.data(), reinterpret_cast<const uint8_t*>(m.data()),
@@ -271,6 +289,9 @@ void CompareWithBruteForce(const std::string& alphabet, int32_t longest, uint32_
                     const int32_t fewest = brute.Fewest();
                     std::vector<uint8_t> codewords;
                     const int32_t count = ShortestCount(m, flags, capacity, &codewords);
+                    ASSERT_NO_FATAL_FAILURE(ExpectAsReference(
+                        m, flags, capacity, 0, count, codewords,
+                        ::testing::PrintToString(m) + " capacity " + std::to_string(capacity)));
                     ASSERT_EQ(count, fewest < (1 << 20) ? fewest : -1)
                         << ::testing::PrintToString(m) << " capacity " << capacity;
                     if (count >= 0) {
@@ -418,6 +439,7 @@ TEST(ShortestEncoding, NeverLongerThanTheLookAheadAndReadsBack) {
             // The search alone, without the look-ahead beside it.
             std::vector<uint8_t> alone(kCodewordBufferSize, 0);
             const int32_t c = EncodeCodewordsWith(kShortestLoops, alone.data(), data, capacity, n, flags, append);
+            ASSERT_NO_FATAL_FAILURE(ExpectAsReference(m, flags, capacity, append, c, alone, where));
             if (b >= 0) {
                 ASSERT_GE(c, 0) << where;
                 ASSERT_LE(c, b) << where;
@@ -447,6 +469,65 @@ TEST(ShortestEncoding, NeverLongerThanTheLookAheadAndReadsBack) {
                     tally[k].smallerVersion);
     EXPECT_GT(tally[kGs1].fewer, 0);
     EXPECT_GT(tally[kEci].fewer, 0);
+}
+
+// Long runs of bytes from 128 up and of digits, whose insides the search
+// passes over, at twice their margin and past it (and for high bytes around
+// the two-codeword field length), among other classes and at the message's
+// ends, for capacities that leave no room to spare: the same codewords as
+// the search that keeps every state, and read back.
+TEST(ShortestEncoding, LongRunsAsEveryStateKept) {
+    struct RunKind {
+        std::string bytes;
+        std::vector<int32_t> runs;
+    };
+    const RunKind kinds[] = {
+        {std::string("\x80\xC3\xA9\xFF\xBE\x9C", 6), {63, 64, 65, 66, 67, 70, 100, 249, 250, 251, 318, 600, 1200}},
+        {"0123456789", {399, 400, 401, 402, 403, 405, 411, 450, 600, 1000, 1400, 2000}},
+    };
+    std::mt19937 rng(1404);
+    const uint32_t flagSets[] = {KV_SMALLEST, KV_ECI, KV_GS1, KV_SMALLEST | KV_APPEND};
+    int32_t compared = 0;
+    for (int32_t trial = 0; trial < 600; ++trial) {
+        const RunKind& kind = kinds[trial % 2];
+        const std::vector<int32_t>& runs = kind.runs;
+        const std::string& high = kind.bytes;
+        const uint32_t flags = flagSets[trial / 2 % 4];
+        std::string m;
+        const int32_t pieces = 1 + static_cast<int32_t>(rng() % 3);
+        for (int32_t k = 0; k < pieces; ++k) {
+            if (!m.empty() || trial % 5) {
+                std::string other = RunsOf(rng, kAllClasses, 1 + static_cast<int32_t>(rng() % 12), 6);
+                for (char& c : other)
+                    if (c == '\x1d' || c == '\\') c = 'A';
+                m += other;
+                if (flags & KV_GS1) m += '\x1d';
+            }
+            const int32_t run = runs[rng() % runs.size()];
+            for (int32_t j = 0; j < run; ++j) m += high[rng() % high.size()];
+            if (m.size() > 1500) break;
+        }
+        if (flags & KV_GS1) m.insert(0, "91");
+        const auto* data = reinterpret_cast<const uint8_t*>(m.data());
+        const int32_t n = static_cast<int32_t>(m.size());
+        if (CheckMessageForm(data, n, flags) != KV_OK) continue;
+        const uint32_t append = (flags & KV_APPEND) ? 0x0502 : 0;
+        std::vector<uint8_t> alone(kCodewordBufferSize, 0);
+        const int32_t fewest = EncodeCodewordsWith(kShortestLoops, alone.data(), data, kAutoCapacity, n, flags, append);
+        for (int32_t capacity : {kAutoCapacity, fewest - 1, fewest, fewest + 1, fewest + 2}) {
+            if (capacity < 1 || capacity > kAutoCapacity) continue;
+            std::fill(alone.begin(), alone.end(), 0);
+            const int32_t c = EncodeCodewordsWith(kShortestLoops, alone.data(), data, capacity, n, flags, append);
+            const std::string where = "trial " + std::to_string(trial) + " length " + std::to_string(n) +
+                                      " capacity " + std::to_string(capacity);
+            ASSERT_NO_FATAL_FAILURE(ExpectAsReference(m, flags, capacity, append, c, alone, where));
+            if (c >= 0) {
+                ASSERT_TRUE(ReadsBack(alone.data(), capacity, m, flags)) << where;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1200);
 }
 
 // Messages where the look-ahead took more codewords than another writer:
@@ -498,6 +579,10 @@ TEST(ShortestEncoding, TheWorkedExamples) {
         const int32_t b = EncodeCodewordsWith(kLookAheadLoops, look.data(), reinterpret_cast<const uint8_t*>(m.data()),
                                               capacity, static_cast<int32_t>(m.size()), flags, 0);
         ASSERT_GT(b, 0) << "line " << i + 1;
+        std::vector<uint8_t> alone(kCodewordBufferSize, 0);
+        const int32_t c = EncodeCodewordsWith(kShortestLoops, alone.data(), reinterpret_cast<const uint8_t*>(m.data()),
+                                              capacity, static_cast<int32_t>(m.size()), flags, 0);
+        ASSERT_NO_FATAL_FAILURE(ExpectAsReference(m, flags, capacity, 0, c, alone, "line " + std::to_string(i + 1)));
         EXPECT_EQ(smallest.buffer, plain.buffer) << "line " << i + 1;
         ASSERT_LE(plain.count, b) << "line " << i + 1;
         fewer += plain.count < b;
