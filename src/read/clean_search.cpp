@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "src/read/grid.h"
 #include "src/read/placement.h"
 #include "src/read/sample.h"
+#include "src/symbol/fixed_lists.h"
 #include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader {
@@ -143,19 +143,6 @@ SymbolSearch::SymbolSearch(const Surface& surface, int32_t width) : surface_(sur
             BoundingBox(surface_, width_, quiet, outer[0], outer[1], outer[2], outer[3], inner))
             add(inner, quiet);
     }
-}
-
-const std::vector<SymbolSearch::FixedModule>& SymbolSearch::Fixed(int32_t version) {
-    std::vector<FixedModule>& list = fixed_[version];
-    if (list.empty()) {
-        ModuleMatrix pattern;
-        ModuleMatrix mask;
-        FixedPatterns(version, pattern, mask);
-        for (int32_t r = 0; r < pattern.rows; ++r)
-            for (int32_t c = 0; c < pattern.columns; ++c)
-                if (mask.IsDark(c, r)) list.push_back({c, r, pattern.IsDark(c, r)});
-    }
-    return list;
 }
 
 // A box that is dark or light almost all over holds no symbol: its centre
@@ -298,7 +285,7 @@ bool SymbolSearch::Try(Box& box, int32_t orientation, int32_t version, bool byEd
     }
     const PixelRule rule{false, 0, true, box.light};
     // A clean image shows every fixed module; a few damaged ones are let pass.
-    const std::vector<FixedModule>& fixed = Fixed(version);
+    const FixedList<FixedModule> fixed = FixedModuleListOf(version);
     const size_t allowed = fixed.size() / 20;
     // Stretched modules are tried on every box, a photo's whole frame among
     // them, in every version and orientation: sixteen fixed modules spread

@@ -54,20 +54,14 @@ private:
         bool looked = false;
         bool mixed = false;
     };
-    struct FixedModule {
-        int32_t column, row;
-        bool dark;
-    };
     bool Try(Box& box, int32_t orientation, int32_t version, bool byEdges, bool stretched,
              SymbolPlacement& placement, ModuleMatrix& matrix);
     void LookOver(Box& box);
     void FindEdges(Box& box);
-    const std::vector<FixedModule>& Fixed(int32_t version);
 
     Surface surface_;
     int32_t width_;
     std::vector<Box> boxes_;
-    std::vector<FixedModule> fixed_[kVersionCount];  // by version, built when first needed
     int64_t step_ = 0;                    // candidates tried so far
     int64_t examined_ = 0;                // see PixelsExamined
 };

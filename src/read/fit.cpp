@@ -5,7 +5,6 @@
 #include <cmath>
 #include <utility>
 
-#include "src/read/grid.h"
 
 namespace kvcodeone::reader::locate {
 
@@ -104,7 +103,7 @@ Transform FitToEdges(const View& view, const Transform& t, int32_t columns, int3
 // clipped so that no one module outweighs the rest. Only the modules within
 // reach rows of the middle row count; with the whole symbol in reach, the
 // light ring just outside it (the quiet zone) counts too.
-double FitScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed, int32_t columns,
+double FitScore(const View& view, const Transform& t, FixedModules fixed, int32_t columns,
                 int32_t rows, double reach) {
     double score = 0;
     auto add = [&](double c, double r, bool dark) {
@@ -127,7 +126,7 @@ double FitScore(const View& view, const Transform& t, const std::vector<FixedMod
     return score;
 }
 
-double FitScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed, int32_t columns,
+double FitScore(const View& view, const Transform& t, FixedModules fixed, int32_t columns,
                 int32_t rows) {
     return FitScore(view, t, fixed, columns, rows, rows);
 }
@@ -136,7 +135,7 @@ double FitScore(const View& view, const Transform& t, const std::vector<FixedMod
 // the fixed modules fit better: the perspective the bars alone leave open.
 // The fit reaches out from the centre pattern in stages, so that each stage
 // starts within a module of where the modules it adds lie.
-Transform Refine(const View& view, const Transform& start, const std::vector<FixedModule>& fixed, int32_t columns,
+Transform Refine(const View& view, const Transform& start, FixedModules fixed, int32_t columns,
                  int32_t rows) {
     Point q[4] = {start.Map(0, 0), start.Map(columns, 0), start.Map(columns, rows), start.Map(0, rows)};
     const Point acrossX = (1.0 / columns) * (q[1] - q[0]);
@@ -177,7 +176,7 @@ Transform Refine(const View& view, const Transform& start, const std::vector<Fix
 // puts it, and the map that fits those found best replaces the transform.
 // Like the refinement, it reaches out from the centre pattern in stages, so
 // that perspective the bars leave open is followed out to the corners.
-Transform FitToMarks(const View& view, const Transform& start, const std::vector<EdgeMark>& marks, int32_t rows) {
+Transform FitToMarks(const View& view, const Transform& start, EdgeMarks marks, int32_t rows) {
     Transform t = start;
     std::vector<LineConstraint> pairs;
     const double middle = 0.5 * rows;
@@ -232,7 +231,7 @@ Transform FitToMarks(const View& view, const Transform& start, const std::vector
 // The share of the version's fixed modules the transform finds as painted.
 // Read at the modules' centres, and at most about 500 of them spread over
 // the list: enough to rank transforms.
-double FixedScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed) {
+double FixedScore(const View& view, const Transform& t, FixedModules fixed) {
     const size_t stride = fixed.size() / 500 + 1;
     int32_t agree = 0, seen = 0;
     for (size_t i = 0; i < fixed.size(); i += stride) {
@@ -241,33 +240,6 @@ double FixedScore(const View& view, const Transform& t, const std::vector<FixedM
         ++seen;
     }
     return seen == 0 ? 0 : double(agree) / seen;
-}
-
-void FixedLayouts::Prepare(int32_t v) {
-    if (prepared_[v]) return;
-    prepared_[v] = true;
-    ModuleMatrix pattern, mask;
-    FixedPatterns(v, pattern, mask);
-    for (int32_t r = 0; r < pattern.rows; ++r)
-        for (int32_t c = 0; c < pattern.columns; ++c)
-            if (mask.IsDark(c, r)) fixed_[v].push_back({c, r, pattern.IsDark(c, r)});
-    // Fixed modules with the quiet zone's ring around them: 0 light, 1 dark,
-    // -1 not fixed.
-    auto shade = [&](int32_t c, int32_t r) {
-        if (c < 0 || r < 0 || c >= pattern.columns || r >= pattern.rows) return 0;
-        return mask.IsDark(c, r) ? (pattern.IsDark(c, r) ? 1 : 0) : -1;
-    };
-    const VersionInfo& info = VersionTable[v];
-    for (int32_t r = -1; r <= pattern.rows; ++r)
-        for (int32_t c = -1; c <= pattern.columns; ++c) {
-            const int32_t here = shade(c, r), right = shade(c + 1, r), below = shade(c, r + 1);
-            const bool centre = r >= info.halfRows && r < info.rows - info.halfRows;
-            if (here >= 0 && right >= 0 && here != right && r >= 0 && r < pattern.rows)
-                marks_[v].push_back({c + 1.0, r + 0.5, true, here == 1, centre});
-            // The bars' long edges: a third of their modules fix them as well.
-            if (here >= 0 && below >= 0 && here != below && c >= 0 && c < pattern.columns && c % 3 == 1)
-                marks_[v].push_back({c + 0.5, r + 1.0, false, here == 1, centre});
-        }
 }
 
 // Column shifts below this many modules leave the map as it is; a bar's
@@ -282,7 +254,7 @@ constexpr double kNearLongest = 0.97;
 // A bar's end this many modules inside the outermost of its kind was cut short.
 constexpr double kCutShort = 2;
 
-void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
+void Hypotheses(const View& view, const FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
                 std::vector<Hypothesis>& out) {
     const double m = stack.pitch;
     double longest = 0;
@@ -377,9 +349,9 @@ void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, Mod
     std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
 }
 
-Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis& h, FitMethod method) {
+Transform FitTransform(const View& view, const FixedLayouts& layouts, const Hypothesis& h, FitMethod method) {
     const VersionInfo& info = VersionTable[h.version];
-    const std::vector<FixedModule>& fixed = layouts.Fixed(h.version);
+    FixedModules fixed = layouts.Fixed(h.version);
     switch (method) {
         case FitMethod::kMarks: return FitToMarks(view, h.transform, layouts.Marks(h.version), info.rows);
         case FitMethod::kBars: return h.transform;

@@ -11,47 +11,22 @@
 #include "src/read/geometry.h"
 #include "src/read/sample.h"
 #include "src/read/view.h"
+#include "src/symbol/fixed_lists.h"
 #include "src/symbol/version_table.h"
 
 namespace kvcodeone::reader::locate {
 
-// A module of a version's fixed patterns, and its shade.
-struct FixedModule {
-    int32_t column, row;
-    bool dark;
-};
+using FixedModule = kvcodeone::FixedModule;
+using EdgeMark = kvcodeone::FixedEdge;
+using FixedModules = FixedList<FixedModule>;
+using EdgeMarks = FixedList<EdgeMark>;
 
-// A boundary between two fixed modules (or a fixed module and the quiet
-// zone) of different shades: at module coordinate (x, y), crossed along x
-// when acrossX, else along y; dark before it (in the direction of growing
-// coordinates) when darkFirst.
-struct EdgeMark {
-    double x, y;
-    bool acrossX;
-    bool darkFirst;
-    bool centre;  // between rows of the centre pattern, where no data module lies near
-};
-
-// Each version's fixed modules and the edges between them, made the first
-// time the version is asked for (one set per search: the search keeps no
-// state beyond its call).
+// Each version's fixed modules and the edges between them, as the symbol's
+// geometry holds them (made at compile time).
 class FixedLayouts {
 public:
-    const std::vector<FixedModule>& Fixed(int32_t version) {
-        Prepare(version);
-        return fixed_[version];
-    }
-    const std::vector<EdgeMark>& Marks(int32_t version) {
-        Prepare(version);
-        return marks_[version];
-    }
-
-private:
-    void Prepare(int32_t version);
-
-    bool prepared_[kLastVersion + 1] = {};
-    std::vector<FixedModule> fixed_[kLastVersion + 1];
-    std::vector<EdgeMark> marks_[kLastVersion + 1];
+    FixedModules Fixed(int32_t version) const { return FixedModuleListOf(version); }
+    EdgeMarks Marks(int32_t version) const { return FixedEdgeListOf(version); }
 };
 
 // A version and orientation the bars leave open, with the map their ends
@@ -74,13 +49,13 @@ enum class ModuleShape { kSquare, kStretched };
 // 0.6 of the fixed modules. A tilted camera is the rarer case, and a version
 // that fits only with stretched modules is more often a wrong one: the
 // reader asks for square ones first.
-void Hypotheses(const View& view, FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
+void Hypotheses(const View& view, const FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
                 std::vector<Hypothesis>& out);
 
 // The share of the version's fixed modules the transform finds as painted.
 // Read at the modules' centres, and at most about 500 of them spread over
 // the list: enough to rank transforms.
-double FixedScore(const View& view, const Transform& t, const std::vector<FixedModule>& fixed);
+double FixedScore(const View& view, const Transform& t, FixedModules fixed);
 
 // How a hypothesis's map is fitted to the image, in the order of their cost.
 enum class FitMethod {
@@ -90,7 +65,7 @@ enum class FitMethod {
     kRefined,     // the better of the last two, refined module by module
 };
 
-Transform FitTransform(const View& view, FixedLayouts& layouts, const Hypothesis& hypothesis, FitMethod method);
+Transform FitTransform(const View& view, const FixedLayouts& layouts, const Hypothesis& hypothesis, FitMethod method);
 
 // A label on a curved surface: the map from the fitted transform's module
 // coordinates on, column by column. The symbol's sides (the ends of the

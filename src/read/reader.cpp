@@ -65,7 +65,7 @@ using locate::View;
 // Reads a symbol through the likeliest of one kind of hypotheses (those of
 // square modules, or of stretched ones), the best fit first. Quick, only
 // the maps that cost little are tried, as they stand.
-bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<Hypothesis>& hypotheses,
+bool ReadHypotheses(const View& view, const FixedLayouts& layouts, const std::vector<Hypothesis>& hypotheses,
                     locate::ModuleShape shape, bool quick, ReadResult& result) {
     if (hypotheses.empty()) return false;
     // The maps in the order of their cost: the fit to the fixed patterns'
@@ -157,7 +157,7 @@ bool ReadHypotheses(const View& view, FixedLayouts& layouts, const std::vector<H
 // out along one axis, as a tilted camera sees them. A chain that fails
 // leaves the place it was tried at in tried. Quick, only the maps that cost
 // little are tried.
-bool ReadChain(const View& view, FixedLayouts& layouts, const Chain& chain, bool quick, ReadResult& result,
+bool ReadChain(const View& view, const FixedLayouts& layouts, const Chain& chain, bool quick, ReadResult& result,
                std::vector<std::array<double, 8>>& tried) {
     Stack stack;
     if (!locate::FitChain(view, chain, stack)) return false;
