@@ -341,8 +341,10 @@ std::vector<ReadResult> ReadImage(const ImageView& image, std::size_t maxSymbols
     if (report != nullptr) *report = ReadReport{};
     std::vector<ReadResult> found;
     const int64_t rowBytes = int64_t{image.width} * BytesPerPixel(image.format);
-    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 || rowBytes == 0 ||
-        (image.stride < 0 ? -image.stride : image.stride) < rowBytes)
+    // |stride| as unsigned: the most negative stride has no positive value.
+    const uint64_t span = image.stride < 0 ? 0 - static_cast<uint64_t>(image.stride) : static_cast<uint64_t>(image.stride);
+    if (image.pixels == nullptr || image.width <= 0 || image.height <= 0 || maxSymbols == 0 || rowBytes <= 0 ||
+        span < static_cast<uint64_t>(rowBytes))
         return found;
 
     Surface surface;
