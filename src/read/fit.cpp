@@ -254,7 +254,7 @@ constexpr double kNearLongest = 0.97;
 // A bar's end this many modules inside the outermost of its kind was cut short.
 constexpr double kCutShort = 2;
 
-void Hypotheses(const View& view, const FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
+void Hypotheses(const View& view, const Stack& stack, ModuleShape shape,
                 std::vector<Hypothesis>& out) {
     const double m = stack.pitch;
     double longest = 0;
@@ -340,7 +340,7 @@ void Hypotheses(const View& view, const FixedLayouts& layouts, const Stack& stac
                     }
                     Hypothesis h{v, {}, 0};
                     if (used < 2 || !FitAffine(pairs, h.transform)) continue;
-                    h.score = FixedScore(view, h.transform, layouts.Fixed(v));
+                    h.score = FixedScore(view, h.transform, FixedModuleListOf(v));
                     if (h.score > 0.6) out.push_back(h);
                 }
             }
@@ -349,11 +349,11 @@ void Hypotheses(const View& view, const FixedLayouts& layouts, const Stack& stac
     std::sort(out.begin(), out.end(), [](const Hypothesis& a, const Hypothesis& b) { return a.score > b.score; });
 }
 
-Transform FitTransform(const View& view, const FixedLayouts& layouts, const Hypothesis& h, FitMethod method) {
+Transform FitTransform(const View& view, const Hypothesis& h, FitMethod method) {
     const VersionInfo& info = VersionTable[h.version];
-    FixedModules fixed = layouts.Fixed(h.version);
+    FixedModules fixed = FixedModuleListOf(h.version);
     switch (method) {
-        case FitMethod::kMarks: return FitToMarks(view, h.transform, layouts.Marks(h.version), info.rows);
+        case FitMethod::kMarks: return FitToMarks(view, h.transform, FixedEdgeListOf(h.version), info.rows);
         case FitMethod::kBars: return h.transform;
         case FitMethod::kOuterEdges: return FitToEdges(view, h.transform, info.columns, info.rows);
         case FitMethod::kRefined: {

@@ -21,14 +21,6 @@ using EdgeMark = kvcodeone::FixedEdge;
 using FixedModules = FixedList<FixedModule>;
 using EdgeMarks = FixedList<EdgeMark>;
 
-// Each version's fixed modules and the edges between them, as the symbol's
-// geometry holds them (made at compile time).
-class FixedLayouts {
-public:
-    FixedModules Fixed(int32_t version) const { return FixedModuleListOf(version); }
-    EdgeMarks Marks(int32_t version) const { return FixedEdgeListOf(version); }
-};
-
 // A version and orientation the bars leave open, with the map their ends
 // give and the share of the version's fixed modules it finds.
 struct Hypothesis {
@@ -49,7 +41,7 @@ enum class ModuleShape { kSquare, kStretched };
 // 0.6 of the fixed modules. A tilted camera is the rarer case, and a version
 // that fits only with stretched modules is more often a wrong one: the
 // reader asks for square ones first.
-void Hypotheses(const View& view, const FixedLayouts& layouts, const Stack& stack, ModuleShape shape,
+void Hypotheses(const View& view, const Stack& stack, ModuleShape shape,
                 std::vector<Hypothesis>& out);
 
 // The share of the version's fixed modules the transform finds as painted.
@@ -65,7 +57,7 @@ enum class FitMethod {
     kRefined,     // the better of the last two, refined module by module
 };
 
-Transform FitTransform(const View& view, const FixedLayouts& layouts, const Hypothesis& hypothesis, FitMethod method);
+Transform FitTransform(const View& view, const Hypothesis& hypothesis, FitMethod method);
 
 // A label on a curved surface: the map from the fitted transform's module
 // coordinates on, column by column. The symbol's sides (the ends of the

@@ -55,7 +55,6 @@ constexpr size_t kNearTries = 3;         // chains read there
 
 using locate::Chain;
 using locate::FitMethod;
-using locate::FixedLayouts;
 using locate::Hypothesis;
 using locate::Point;
 using locate::Stack;
@@ -65,7 +64,7 @@ using locate::View;
 // Reads a symbol through the likeliest of one kind of hypotheses (those of
 // square modules, or of stretched ones), the best fit first. Quick, only
 // the maps that cost little are tried, as they stand.
-bool ReadHypotheses(const View& view, const FixedLayouts& layouts, const std::vector<Hypothesis>& hypotheses,
+bool ReadHypotheses(const View& view, const std::vector<Hypothesis>& hypotheses,
                     locate::ModuleShape shape, bool quick, ReadResult& result) {
     if (hypotheses.empty()) return false;
     // The maps in the order of their cost: the fit to the fixed patterns'
@@ -117,7 +116,7 @@ bool ReadHypotheses(const View& view, const FixedLayouts& layouts, const std::ve
     for (const auto& [index, method, bentOnly] : attempts) {
         const Hypothesis& h = hypotheses[static_cast<size_t>(index)];
         const VersionInfo& info = VersionTable[h.version];
-        const Transform t = locate::FitTransform(view, layouts, h, method);
+        const Transform t = locate::FitTransform(view, h, method);
         // The symbol lies on the image: corners at most an image's size
         // outside it (a map that throws them further is no symbol's).
         const Point q[4] = {t.Map(0, 0), t.Map(info.columns, 0), t.Map(info.columns, info.rows), t.Map(0, info.rows)};
@@ -128,7 +127,7 @@ bool ReadHypotheses(const View& view, const FixedLayouts& layouts, const std::ve
             continue;
         // A map that misses many fixed modules reads no message; decoding
         // it (erasures and all) would only cost.
-        if (!bentOnly && locate::FixedScore(view, t, layouts.Fixed(h.version)) < kFixedToDecode) continue;
+        if (!bentOnly && locate::FixedScore(view, t, FixedModuleListOf(h.version)) < kFixedToDecode) continue;
         ModuleMatrix matrix;
         std::vector<double> sureness;
         ReadResult r;
@@ -157,14 +156,14 @@ bool ReadHypotheses(const View& view, const FixedLayouts& layouts, const std::ve
 // out along one axis, as a tilted camera sees them. A chain that fails
 // leaves the place it was tried at in tried. Quick, only the maps that cost
 // little are tried.
-bool ReadChain(const View& view, const FixedLayouts& layouts, const Chain& chain, bool quick, ReadResult& result,
+bool ReadChain(const View& view, const Chain& chain, bool quick, ReadResult& result,
                std::vector<std::array<double, 8>>& tried) {
     Stack stack;
     if (!locate::FitChain(view, chain, stack)) return false;
     bool placed = false;
     for (const locate::ModuleShape shape : {locate::ModuleShape::kSquare, locate::ModuleShape::kStretched}) {
         std::vector<Hypothesis> hypotheses;
-        locate::Hypotheses(view, layouts, stack, shape, hypotheses);
+        locate::Hypotheses(view, stack, shape, hypotheses);
         if (hypotheses.empty()) continue;
         if (!placed) {
             const VersionInfo& info = VersionTable[hypotheses.front().version];
@@ -174,7 +173,7 @@ bool ReadChain(const View& view, const FixedLayouts& layouts, const Chain& chain
             tried.push_back({q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y});
             placed = true;
         }
-        if (ReadHypotheses(view, layouts, hypotheses, shape, quick, result)) return true;
+        if (ReadHypotheses(view, hypotheses, shape, quick, result)) return true;
     }
     return false;
 }
@@ -185,7 +184,6 @@ void Find(const GreyImage& image, std::size_t maxSymbols, std::vector<ReadResult
     Threshold threshold;
     ThresholdImage(image, threshold);
     const View view{image, threshold};
-    FixedLayouts layouts;
     const int64_t budget = ReadImageSampleBudget(int64_t{image.width} * image.height);
     std::vector<std::array<double, 8>> tried;
     // Every line in small images; in larger ones every second or third,
@@ -212,7 +210,7 @@ void Find(const GreyImage& image, std::size_t maxSymbols, std::vector<ReadResult
         if (known || failed >= kTriesPerPlace) return;
         ReadResult result;
         const size_t before = tried.size();
-        if (ReadChain(view, layouts, chain, quick, result, tried)) {
+        if (ReadChain(view, chain, quick, result, tried)) {
             found.push_back(std::move(result));
         } else if (quick && tried.size() > before) {
             place = tried.back();

@@ -39,6 +39,9 @@ Format FormatOfType(const std::string& type);
 Format FormatOfName(const std::string& path);
 // Whether this build writes the format (TIFF and GIF need their libraries).
 bool FormatBuiltIn(Format format);
+// Why a format this build lacks is refused: "TIFF is not supported by this
+// build of kvcodeone (it was built without libtiff)".
+std::string NotBuiltIn(const char* format, const char* library);
 
 // size's unit of whole inches, beside the library's units.
 constexpr LONG kUnitsInch = 100;

@@ -19,12 +19,12 @@ bool LooksLikeGif(const uint8_t* data, size_t size) {
 #ifndef KVCODEONE_HAVE_GIF
 
 bool EncodeGif(const Painted&, std::vector<uint8_t>&, std::string& problem) {
-    problem = "GIF is not supported by this build of kvcodeone (it was built without giflib)";
+    problem = NotBuiltIn("GIF", "giflib");
     return false;
 }
 
 bool DecodeGif(const uint8_t*, size_t, DecodedImage&, std::string& problem) {
-    problem = "GIF is not supported by this build of kvcodeone (it was built without giflib)";
+    problem = NotBuiltIn("GIF", "giflib");
     return false;
 }
 

@@ -23,7 +23,7 @@ bool LooksLikeJpeg(const uint8_t* data, size_t size) {
 #ifndef KVCODEONE_HAVE_JPEG
 
 bool DecodeJpeg(const uint8_t*, size_t, DecodedImage&, std::string& problem) {
-    problem = "JPEG is not supported by this build of kvcodeone (it was built without libjpeg)";
+    problem = NotBuiltIn("JPEG", "libjpeg");
     return false;
 }
 

@@ -58,8 +58,7 @@ int CheckWriteCombination(const Settings& s, Format format, int bpp) {
     const bool geometry = IsRaster(format);
     const bool colours = s.hasFore || s.hasBack;
     if (!FormatBuiltIn(format))
-        return Usage("write", f + " is not supported by this build of kvcodeone (it was built without " +
-                                  (format == Format::kTiff ? "libtiff" : "giflib") + ")");
+        return Usage("write", NotBuiltIn(f.c_str(), format == Format::kTiff ? "libtiff" : "giflib"));
     if ((!geometry || format == Format::kGif) && s.bpp)
         return Usage("write", "--bpp has no effect with " + f + " output");
     if ((format == Format::kPng || format == Format::kTiff) && bpp == 16)

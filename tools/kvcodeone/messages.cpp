@@ -94,6 +94,10 @@ bool FormatBuiltIn(Format format) {
     return true;
 }
 
+std::string NotBuiltIn(const char* format, const char* library) {
+    return std::string(format) + " is not supported by this build of kvcodeone (it was built without " + library + ")";
+}
+
 std::string EscapeMessage(const std::vector<uint8_t>& bytes) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;

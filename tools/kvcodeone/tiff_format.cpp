@@ -28,12 +28,12 @@ bool LooksLikeTiff(const uint8_t* data, size_t size) {
 #ifndef KVCODEONE_HAVE_TIFF
 
 bool EncodeTiff(const Painted&, std::vector<uint8_t>&, std::string& problem) {
-    problem = "TIFF is not supported by this build of kvcodeone (it was built without libtiff)";
+    problem = NotBuiltIn("TIFF", "libtiff");
     return false;
 }
 
 bool DecodeTiff(const uint8_t*, size_t, DecodedImage&, std::string& problem) {
-    problem = "TIFF is not supported by this build of kvcodeone (it was built without libtiff)";
+    problem = NotBuiltIn("TIFF", "libtiff");
     return false;
 }
 

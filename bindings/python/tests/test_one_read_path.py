@@ -28,11 +28,18 @@ def _escaped(message):
     return "".join(out)
 
 
+def _at_hand(variable, missing):
+    """The path the environment variable names, or a skip saying what is missing."""
+    path = os.environ.get(variable)
+    if not path or not os.path.exists(path):
+        pytest.skip(missing)
+    return path
+
+
 def _command():
-    command = os.environ.get("KVCODEONE_COMMAND")
-    if not command or not os.path.exists(command):
-        pytest.skip("the command is not built")
-    return command
+    """The command, where Pillow is there to read its files from Python too."""
+    pytest.importorskip("PIL.Image")
+    return _at_hand("KVCODEONE_COMMAND", "the command is not built")
 
 
 def _command_reads(command, path):
@@ -62,10 +69,7 @@ def _python_reads(path):
 
 def test_the_corpus_reads_alike_through_all_three(tmp_path):
     command = _command()
-    pytest.importorskip("PIL.Image")
-    images = os.environ.get("KVCODEONE_CORPUS_IMAGES")
-    if not images or not os.path.exists(images):
-        pytest.skip("corpus_images is not built")
+    images = _at_hand("KVCODEONE_CORPUS_IMAGES", "corpus_images is not built")
     subprocess.run([images, str(tmp_path)], check=True, timeout=600)
     lines = (tmp_path / "reads.jsonl").read_text().splitlines()
     assert len(lines) > 300
@@ -83,10 +87,7 @@ def test_the_corpus_reads_alike_through_all_three(tmp_path):
 
 def test_the_other_writers_symbols_read_alike(tmp_path):
     command = _command()
-    pytest.importorskip("PIL.Image")
-    folder = os.environ.get("KVCODEONE_OTHER_WRITER")
-    if not folder or not os.path.isdir(folder):
-        pytest.skip("the other writer's symbols are not at hand")
+    folder = _at_hand("KVCODEONE_OTHER_WRITER", "the other writer's symbols are not at hand")
     names = sorted(n for n in os.listdir(folder) if n.endswith(".png"))
     assert len(names) == 12
     for name in names:
